@@ -1,0 +1,73 @@
+// The screen: the start-up text mode (the terminal), VGA mode 13h (320x200,
+// 256 colours, 40x25 cells of 8x8) and mode 12h (640x480, 16 colours, 80x30
+// cells of 8x16). Every operation is visible at once: it writes straight into
+// the host's frame buffer.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "device/frame_buffer.h"
+#include "device/host.h"
+#include "device/stop.h"
+
+class Display {
+ public:
+  explicit Display(Host& host);
+
+  // mode is 0x13 or 0x12; the same mode again changes nothing.
+  void setScreenMode(int mode, const Where& where = Where::current());
+  void clearScreen();
+  void setTextColor(double colour, const Where& where = Where::current());
+  void setTextCursor(double row, double col, const Where& where = Where::current());
+  void setTextCursor() {}
+  // Writes s (fit rule first) and ends the line.
+  void printText(std::string_view s, const Where& where = Where::current());
+  void drawLine(double x1, double y1, double x2, double y2, double colour,
+                const Where& where = Where::current());
+  int readPixel(double x, double y, const Where& where = Where::current());
+  void drawCircle(double x, double y, double radius, double colour,
+                  const Where& where = Where::current());
+  void restoreStartMode();
+
+  // The text rules without the fit rule and without the final line end,
+  // used by line entry and by printText itself.
+  void fitToRow(std::size_t length);
+  void writeChars(std::string_view s);
+  void endLine();
+  // Entry cursor: the cell at the text cursor combined with the text colour
+  // by exclusive or (lower half of the cell only in insert mode). Calling it
+  // twice restores the cell.
+  void toggleEntryCursor(bool insert);
+  // The console's own output onto a graphics screen (the fatal report):
+  // CR, LF and printable characters at the text cursor.
+  void consoleWrite(std::string_view bytes);
+
+  // Copies w bytes into pixel row y from x on (image blit); the caller has
+  // checked that they lie on the screen.
+  void copyRow(int x, int y, const std::uint8_t* bytes, int w);
+
+  ScreenMode mode() const { return mode_; }
+  int textRow() const { return row_; }
+  int textColumn() const { return col_; }
+  int textColor() const { return textColor_; }
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+
+ private:
+  void enterMode(ScreenMode mode);
+  void putCell(int row, int col, std::uint8_t ch);
+  void scrollUp();
+  void setPixelLocked(int x, int y, int colour);
+  void requireGraphics(const Where& where) const;
+  int drawColour(double colour) const;
+
+  Host& host_;
+  FrameBuffer& frame_;
+  ScreenMode mode_ = ScreenMode::Text;
+  int columns_ = 80;
+  int rows_ = 25;
+  int cellHeight_ = 8;
+  int row_ = 1;
+  int col_ = 1;
+  int textColor_ = 7;
+};

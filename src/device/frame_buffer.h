@@ -1,0 +1,45 @@
+// The emulated VGA memory: pixels and palette, written by the display on the
+// program thread and read by the host that shows them.
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+enum class ScreenMode : int { Text = 0, Vga12 = 0x12, Vga13 = 0x13 };
+
+struct Rgb6 {
+  std::uint8_t r = 0, g = 0, b = 0;  // levels 0..63
+};
+
+struct FrameBuffer {
+  // Held by the display while it writes and by the host while it copies.
+  mutable std::mutex lock;
+  ScreenMode mode = ScreenMode::Text;
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // width * height colour indices
+  std::array<Rgb6, 256> palette{};
+  // Bumped after every change of pixels, palette or mode, so a host presents
+  // a frame only when something changed.
+  std::atomic<std::uint64_t> changes{0};
+
+  void changed() { changes.fetch_add(1, std::memory_order_release); }
+};
+
+// A consistent copy for presenting or writing a PNG.
+struct FrameSnapshot {
+  ScreenMode mode = ScreenMode::Text;
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+  std::array<Rgb6, 256> palette{};
+  std::uint64_t changes = 0;
+};
+
+inline FrameSnapshot snapshotOf(const FrameBuffer& frame) {
+  std::lock_guard guard(frame.lock);
+  return FrameSnapshot{frame.mode, frame.width, frame.height, frame.pixels, frame.palette,
+                       frame.changes.load(std::memory_order_acquire)};
+}

@@ -1,0 +1,66 @@
+// The keyboard buffer: key events pushed by the host, taken by the program.
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+struct KeyEvent {
+  std::uint8_t code = 0;  // character code, 0 for a key without one
+  std::uint8_t scan = 0;  // PC keyboard scan code
+  bool ctrlBreak = false;
+
+  bool operator==(const KeyEvent&) const = default;
+};
+
+class KeyQueue {
+ public:
+  void push(KeyEvent key) {
+    {
+      std::lock_guard guard(lock_);
+      keys_.push_back(key);
+    }
+    arrived_.notify_all();
+  }
+
+  std::optional<KeyEvent> take() {
+    std::lock_guard guard(lock_);
+    if (keys_.empty()) return std::nullopt;
+    KeyEvent key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+
+  bool empty() const {
+    std::lock_guard guard(lock_);
+    return keys_.empty();
+  }
+
+  void clear() {
+    std::lock_guard guard(lock_);
+    keys_.clear();
+  }
+
+  // Sleeps until a key is queued, wake() is called or the deadline passes.
+  void waitUntil(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock guard(lock_);
+    arrived_.wait_until(guard, deadline, [&] { return !keys_.empty() || woken_; });
+    woken_ = false;
+  }
+
+  void wake() {
+    {
+      std::lock_guard guard(lock_);
+      woken_ = true;
+    }
+    arrived_.notify_all();
+  }
+
+ private:
+  mutable std::mutex lock_;
+  std::condition_variable arrived_;
+  std::deque<KeyEvent> keys_;
+  bool woken_ = false;
+};

@@ -1,0 +1,8 @@
+// The program thread's top: runs the program and, however it stops, the
+// closing sequence once. Returns the exit status (always 0).
+#pragma once
+#include <functional>
+
+#include "device/devices.h"
+
+int runProgram(Host& host, const std::function<void(Devices&)>& program);

@@ -1,0 +1,55 @@
+// The PC speaker and the timer-driven background player: a ring of at most 38
+// timed entries, worked through one timer tick (2048 / 1,193,182 s) at a time.
+// playMusic fills it on the program thread; the host's clock calls tick().
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+struct NoteEntry {
+  bool sounding = false;
+  std::uint16_t ticks = 0;
+  std::uint16_t divisor = 0;  // timer divisor; the tone is 1,193,182 / divisor Hz
+};
+
+class Speaker {
+ public:
+  static constexpr int kCapacity = 38;
+  static constexpr double kTickSeconds = 2048.0 / 1193182.0;
+  static constexpr double kTimerHz = 1193182.0;
+
+  // Adds an entry at the tail; false when the queue is full.
+  bool push(const NoteEntry& entry);
+  int queued() const;
+  int soundingQueued() const;
+  bool full() const;
+  // Playback starts (the player takes entries on its ticks).
+  void start();
+  bool playing() const;
+  // Empties the queue and silences the speaker at once.
+  void stop();
+
+  // One timer tick of the player. Called by the host's clock.
+  void tick();
+  // The square wave's divisor now, 0 for silence.
+  std::uint16_t currentDivisor() const { return divisor_.load(std::memory_order_acquire); }
+
+  // Told of every entry as the player starts it (the headless tone log).
+  void setEntryStarted(std::function<void(const NoteEntry&)> listener);
+
+ private:
+  void startNextLocked();
+
+  mutable std::mutex lock_;
+  std::array<NoteEntry, kCapacity> ring_{};
+  int head_ = 0;
+  int count_ = 0;
+  int sounding_ = 0;
+  bool playing_ = false;
+  bool current_ = false;        // an entry is sounding or resting now
+  std::uint32_t remaining_ = 0;  // ticks left of the current entry
+  std::atomic<std::uint16_t> divisor_{0};
+  std::function<void(const NoteEntry&)> entryStarted_;
+};
