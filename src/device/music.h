@@ -1,5 +1,6 @@
 // Tunes written as music strings, queued on the speaker's note queue.
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 #include "device/host.h"
@@ -17,11 +18,19 @@ class Music {
  public:
   explicit Music(Host& host) : host_(host) {}
 
+  // Queues the tune's tones and starts them. Background mode returns once all
+  // is queued, foreground mode once the last entry has begun. A malformed
+  // command stops with error 5; what came before it stays queued.
   void playMusic(std::string_view tune, const Where& where = Where::current());
   void stopMusic();
   const MusicSettings& settings() const { return settings_; }
 
  private:
+  void playTone(std::uint16_t divisor, int units);
+  void playRest(int units);
+  void queue(const NoteEntry& entry);
+  void letOneFramePass();
+
   Host& host_;
   MusicSettings settings_;
 };

@@ -25,7 +25,9 @@ class Speaker {
   int queued() const;
   int soundingQueued() const;
   bool full() const;
-  // Playback starts (the player takes entries on its ticks).
+  // Playback starts: the first entry sounds at once, and each tick() ends one
+  // tick of it, so an entry of T ticks lasts exactly T calls of tick(). The
+  // entry sounding now has left the queue. Starting while playing changes nothing.
   void start();
   bool playing() const;
   // Empties the queue and silences the speaker at once.
@@ -36,7 +38,9 @@ class Speaker {
   // The square wave's divisor now, 0 for silence.
   std::uint16_t currentDivisor() const { return divisor_.load(std::memory_order_acquire); }
 
-  // Told of every entry as the player starts it (the headless tone log).
+  // Told of every entry as the player starts it (the headless tone log). The
+  // listener runs under the speaker's lock, on whichever thread started the
+  // entry (start() or tick()), so it must not call back into the Speaker.
   void setEntryStarted(std::function<void(const NoteEntry&)> listener);
 
  private:
