@@ -1,0 +1,97 @@
+#include "device/dos_path.h"
+
+namespace {
+
+constexpr std::string_view kForbidden = "\"+,:;<=>[]|*?";
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool isForbidden(char c) {
+  return static_cast<unsigned char>(c) < 32 || kForbidden.find(c) != std::string_view::npos;
+}
+
+// One ordinary part in 8 + 3 form: a base longer than 8 characters goes on as
+// the extension, and an extension keeps 3 characters.
+std::string shortPart(std::string_view part, const Where& where) {
+  std::string upperPart;
+  for (char c : part) upperPart += upper(c);
+  std::string_view text = upperPart;
+
+  auto dot = text.find('.');
+  std::string_view base = text.substr(0, dot);
+  std::string_view extension = dot == std::string_view::npos ? "" : text.substr(dot + 1);
+  if (extension.find('.') != std::string_view::npos) stopWithError(error::BadFileName, where);
+  if (base.size() > 8) {
+    // The ninth character starts the extension, so a "." typed later is a second one.
+    if (dot != std::string_view::npos) stopWithError(error::BadFileName, where);
+    extension = base.substr(8);
+    base = base.substr(0, 8);
+  }
+  extension = extension.substr(0, 3);
+
+  std::string result(base);
+  if (!extension.empty()) {
+    result += '.';
+    result += extension;
+  }
+  return result;
+}
+
+}  // namespace
+
+std::string DosPath::text() const {
+  std::string result{drive, ':', '\\'};
+  for (const auto& folder : folders) {
+    result += folder;
+    result += '\\';
+  }
+  result += name;
+  return result;
+}
+
+DosPath dosPath(std::string_view name, const Where& where) {
+  DosPath path;
+  std::string_view rest = name;
+  if (rest.size() >= 2 && rest[1] == ':' && isAsciiLetter(rest[0])) {
+    path.drive = upper(rest[0]);
+    rest.remove_prefix(2);
+  }
+  // The current folder of every drive is its root, so a name without a
+  // leading separator starts there too.
+  if (!rest.empty() && isSeparator(rest[0])) rest.remove_prefix(1);
+  for (char c : rest) {
+    if (isForbidden(c)) stopWithError(error::BadFileName, where);
+  }
+
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = start;
+    while (end < rest.size() && !isSeparator(rest[end])) ++end;
+    std::string_view part = rest.substr(start, end - start);
+    bool last = end == rest.size();
+
+    if (part.empty()) {
+      if (!last) stopWithError(error::BadFileName, where);  // two separators in a row
+    } else if (part == ".") {
+      // the same folder
+    } else if (part == "..") {
+      if (path.folders.empty()) stopWithError(error::BadFileName, where);
+      path.folders.pop_back();
+    } else if (part[0] == '.') {
+      stopWithError(error::BadFileName, where);
+    } else if (last) {
+      path.name = shortPart(part, where);
+    } else {
+      path.folders.push_back(shortPart(part, where));
+    }
+    if (last) break;
+    start = end + 1;
+  }
+
+  if (path.text().size() > kMaxPathLength) stopWithError(error::BadFileName, where);
+  return path;
+}
