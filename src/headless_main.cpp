@@ -1,0 +1,136 @@
+// pentra2-headless: the program on the headless host, driven by a key script.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "device/program.h"
+#include "editor/editor.h"
+#include "host/headless_host.h"
+#include "host/png_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: pentra2-headless [--dir DIR] [--keys SCRIPT | --keys-file FILE] "
+    "[--screen OUT.png] [--tones OUT.txt] [--redirected]";
+
+struct UsageError {
+  std::string message;
+};
+
+struct Options {
+  fs::path dir = ".";
+  std::optional<std::string> keys;
+  std::optional<fs::path> keysFile;
+  std::optional<fs::path> screen;
+  std::optional<fs::path> tones;
+  bool redirected = false;
+};
+
+Options parseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    if (option == "--redirected") {
+      options.redirected = true;
+      continue;
+    }
+    if (option != "--dir" && option != "--keys" && option != "--keys-file" && option != "--screen" &&
+        option != "--tones") {
+      throw UsageError{"unknown option " + option};
+    }
+    if (i + 1 == argc) throw UsageError{option + " needs a value"};
+    std::string value = argv[++i];
+    if (option == "--dir") options.dir = value;
+    if (option == "--keys") options.keys = value;
+    if (option == "--keys-file") options.keysFile = value;
+    if (option == "--screen") options.screen = value;
+    if (option == "--tones") options.tones = value;
+  }
+  if (options.keys && options.keysFile) throw UsageError{"--keys and --keys-file exclude each other"};
+  return options;
+}
+
+std::string readKeysFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in) throw UsageError{"cannot read the keys file " + path.string()};
+  return text.str();
+}
+
+// Snap files and outputs are named relative to the folder the runner was
+// started in, not the program's folder.
+std::vector<ScriptItem> scriptOf(const Options& options) {
+  std::string text = options.keysFile ? readKeysFile(*options.keysFile) : options.keys.value_or("");
+  std::vector<ScriptItem> script;
+  try {
+    script = parseKeyScript(text);
+  } catch (const KeyScriptError& error) {
+    throw UsageError{error.what()};
+  }
+  for (auto& item : script) {
+    if (auto* snap = std::get_if<SnapScreen>(&item)) snap->path = fs::absolute(snap->path).string();
+  }
+  return script;
+}
+
+void enterFolder(const fs::path& dir) {
+  std::error_code error;
+  if (!fs::is_directory(dir, error)) throw UsageError{"no folder " + dir.string()};
+  fs::current_path(dir, error);
+  if (error) throw UsageError{"cannot enter " + dir.string() + ": " + error.message()};
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+int run(int argc, char** argv) {
+  Options options = parseOptions(argc, argv);
+  HeadlessOptions host;
+  host.script = scriptOf(options);
+  host.redirected = options.redirected;
+  if (options.screen) options.screen = fs::absolute(*options.screen);
+  if (options.tones) options.tones = fs::absolute(*options.tones);
+  std::ostringstream toneLog;
+  host.toneLog = &toneLog;
+  enterFolder(options.dir);
+
+  HeadlessHost headless(std::move(host));
+  runProgram(headless, runEditor);
+  std::cout.flush();
+
+  // The display leaves the last graphics screen in the frame buffer when
+  // text mode comes back.
+  if (options.screen) writeIndexedPng(options.screen->string(), snapshotOf(headless.frame));
+  if (options.tones) writeFile(*options.tones, toneLog.str());
+  std::cerr << (headless.scriptEnded() ? "pentra2-headless: script ended"
+                                       : "pentra2-headless: program ended")
+            << std::endl;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const UsageError& error) {
+    std::cerr << "pentra2-headless: " << error.message << "; " << kUsage << std::endl;
+    return 2;
+  } catch (const std::exception& error) {
+    std::cout.flush();
+    std::cerr << "pentra2-headless: " << error.what() << std::endl;
+    return 1;
+  }
+}

@@ -1,0 +1,45 @@
+// The key script of the headless runner: characters typed one key each,
+// named keys in braces, waits and screenshots.
+//
+// The script is bytes. A valid UTF-8 character of code page 437 types its
+// code page 437 byte (é types 130); other bytes type themselves. Line breaks
+// (CR, LF) are ignored so a script file may be split over lines: Enter is
+// {Enter}. Key names are matched without regard to case ({enter} = {Enter}).
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "device/key_queue.h"
+
+// {wait N}: N frames pass with no key.
+struct WaitFrames {
+  long frames = 0;
+  bool operator==(const WaitFrames&) const = default;
+};
+
+// {snap FILE}: the screen is written to FILE as a PNG.
+struct SnapScreen {
+  std::string path;
+  bool operator==(const SnapScreen&) const = default;
+};
+
+using ScriptItem = std::variant<KeyEvent, WaitFrames, SnapScreen>;
+
+struct KeyScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Throws KeyScriptError naming the fault and its byte position.
+std::vector<ScriptItem> parseKeyScript(std::string_view script);
+
+// The code page 437 byte of a Unicode character, if it has one.
+std::optional<std::uint8_t> cp437ByteOf(char32_t character);
+
+// The scan code a US PC keyboard reports for a printable ASCII character,
+// 0 for any other byte.
+std::uint8_t scanCodeOf(std::uint8_t character);

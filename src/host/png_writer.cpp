@@ -1,0 +1,144 @@
+#include "host/png_writer.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kTextWidth = 320;
+constexpr int kTextHeight = 200;
+
+// libpng reports errors by longjmp; the functions that set the jump point
+// hold no C++ objects, so nothing is skipped by the jump.
+struct PngError {
+  char message[200] = "";
+};
+
+void onPngError(png_structp png, png_const_charp message) {
+  auto* error = static_cast<PngError*>(png_get_error_ptr(png));
+  std::snprintf(error->message, sizeof error->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+bool encode(png_structp png, png_infop info, std::FILE* file, png_uint_32 width, png_uint_32 height,
+            png_const_colorp palette, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, file);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette, 256);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, info);
+  return true;
+}
+
+struct PngHeader {
+  png_uint_32 width = 0, height = 0;
+  int bitDepth = 0, colorType = 0;
+  png_colorp palette = nullptr;
+  int paletteSize = 0;
+};
+
+bool decodeHeader(png_structp png, png_infop info, std::FILE* file, PngHeader* header) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, file);
+  png_read_info(png, info);
+  png_get_IHDR(png, info, &header->width, &header->height, &header->bitDepth, &header->colorType,
+               nullptr, nullptr, nullptr);
+  if (png_get_PLTE(png, info, &header->palette, &header->paletteSize) == 0) header->paletteSize = 0;
+  return true;
+}
+
+bool decodeRows(png_structp png, png_infop info, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  png_read_end(png, info);
+  return true;
+}
+
+std::string systemError(const std::string& what, const std::string& path) {
+  return what + " " + path + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+int pngLevelOf(int vgaLevel) { return (vgaLevel * 255 + 31) / 63; }
+
+int vgaLevelOf(int pngLevel) { return (pngLevel * 63 + 127) / 255; }
+
+void writeIndexedPng(const std::string& path, const FrameSnapshot& frame) {
+  int width = frame.width == 0 ? kTextWidth : frame.width;
+  int height = frame.width == 0 ? kTextHeight : frame.height;
+  std::vector<png_byte> pixels = frame.width == 0
+                                     ? std::vector<png_byte>(std::size_t(width) * height, 0)
+                                     : frame.pixels;
+  if (width <= 0 || height <= 0 || pixels.size() != std::size_t(width) * height) {
+    throw std::runtime_error("cannot write " + path + ": the screen has no consistent size");
+  }
+  std::vector<png_bytep> rows(height);
+  for (int y = 0; y < height; ++y) rows[y] = pixels.data() + std::size_t(y) * width;
+  png_color palette[256];
+  for (int i = 0; i < 256; ++i) {
+    palette[i] = png_color{static_cast<png_byte>(pngLevelOf(frame.palette[i].r)),
+                           static_cast<png_byte>(pngLevelOf(frame.palette[i].g)),
+                           static_cast<png_byte>(pngLevelOf(frame.palette[i].b))};
+  }
+
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw std::runtime_error(systemError("cannot write", path));
+  PngError error;
+  std::snprintf(error.message, sizeof error.message, "out of memory");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool encoded = info && encode(png, info, file, width, height, palette, rows.data());
+  png_destroy_write_struct(&png, &info);
+  bool closed = std::fclose(file) == 0;
+  if (!encoded || !closed) {
+    std::remove(path.c_str());
+    throw std::runtime_error("cannot write " + path + ": " +
+                             (encoded ? std::string("write failed") : std::string(error.message)));
+  }
+}
+
+FrameSnapshot readIndexedPng(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) throw std::runtime_error(systemError("cannot read", path));
+  PngError error;
+  std::snprintf(error.message, sizeof error.message, "out of memory");
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  PngHeader header;
+  std::string fault;
+  FrameSnapshot frame;
+  if (!info || !decodeHeader(png, info, file, &header)) {
+    fault = error.message;
+  } else if (header.colorType != PNG_COLOR_TYPE_PALETTE || header.bitDepth != 8) {
+    fault = "not an 8-bit palette PNG";
+  } else {
+    frame.width = static_cast<int>(header.width);
+    frame.height = static_cast<int>(header.height);
+    for (int i = 0; i < header.paletteSize && i < 256; ++i) {
+      frame.palette[i] = Rgb6{static_cast<std::uint8_t>(vgaLevelOf(header.palette[i].red)),
+                              static_cast<std::uint8_t>(vgaLevelOf(header.palette[i].green)),
+                              static_cast<std::uint8_t>(vgaLevelOf(header.palette[i].blue))};
+    }
+    frame.pixels.resize(std::size_t(header.width) * header.height);
+    std::vector<png_bytep> rows(header.height);
+    for (png_uint_32 y = 0; y < header.height; ++y) rows[y] = frame.pixels.data() + std::size_t(y) * header.width;
+    if (!decodeRows(png, info, rows.data())) fault = error.message;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  if (!fault.empty()) throw std::runtime_error("cannot read " + path + ": " + fault);
+  if (frame.width == 320 && frame.height == 200) frame.mode = ScreenMode::Vga13;
+  if (frame.width == 640 && frame.height == 480) frame.mode = ScreenMode::Vga12;
+  return frame;
+}
