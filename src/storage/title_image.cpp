@@ -1,0 +1,79 @@
+#include "storage/title_image.h"
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+#include "device/rounding.h"
+
+namespace {
+
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 200;
+
+ImageArray makeArray(int highestIndex, const Where& where) {
+  try {
+    return ImageArray(static_cast<std::size_t>(highestIndex) + 1);
+  } catch (const std::bad_alloc&) {
+    stopWithError(error::OutOfMemory, where);
+  }
+}
+
+// Copies count bytes of the pixel stream (element 2 on, low byte first),
+// starting at byte offset.
+void unpackPixels(const ImageArray& image, std::size_t offset, int count, std::uint8_t* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, reinterpret_cast<const std::uint8_t*>(image.data() + 2) + offset,
+                static_cast<std::size_t>(count));
+  } else {
+    for (int i = 0; i < count; ++i, ++offset) {
+      auto element = static_cast<std::uint16_t>(image[2 + offset / 2]);
+      out[i] = static_cast<std::uint8_t>(offset % 2 == 0 ? element : element >> 8);
+    }
+  }
+}
+
+}  // namespace
+
+ImageArray loadTitleImage(DataFile& file, std::string_view path, const Where& where) {
+  file.openForReading(path, where);
+  auto n = static_cast<float>(file.readNumber(NumberTarget::Single, where));
+  int highestIndex = toInt16(n, where);
+  if (highestIndex < 0) stopWithError(error::SubscriptOutOfRange, where);
+
+  ImageArray image = makeArray(highestIndex, where);
+  // The loop runs while i < n; a fractional n just above N would ask for
+  // element N + 1, which the array does not have, so reading ends at N.
+  for (int i = 0;; ++i) {
+    image[static_cast<std::size_t>(i)] =
+        toInt16(file.readNumber(NumberTarget::Int16, where), where);
+    if (!(i < n) || i == highestIndex) break;
+  }
+  file.closeFile(where);
+  return image;
+}
+
+void putImage(Display& display, double x, double y, const ImageArray& image, const Where& where) {
+  if (display.mode() != ScreenMode::Vga13 || image.size() < 2) {
+    stopWithError(error::IllegalFunctionCall, where);
+  }
+  int x0 = roundToInt(x);
+  int y0 = roundToInt(y);
+  int w = image[0] / 8;
+  int h = image[1];
+  bool onScreen = w >= 1 && h >= 1 && x0 >= 0 && y0 >= 0 && x0 + w - 1 < kScreenWidth &&
+                  y0 + h - 1 < kScreenHeight;
+  if (!onScreen) stopWithError(error::IllegalFunctionCall, where);
+  // An array shorter than its header claims is refused rather than drawn in
+  // part, so nothing is ever read past its end.
+  std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  if (2 + (bytes + 1) / 2 > image.size()) stopWithError(error::IllegalFunctionCall, where);
+
+  std::array<std::uint8_t, kScreenWidth> row{};
+  for (int r = 0; r < h; ++r) {
+    unpackPixels(image, static_cast<std::size_t>(r) * static_cast<std::size_t>(w), w, row.data());
+    display.copyRow(x0, y0 + r, row.data(), w);
+  }
+}
