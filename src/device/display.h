@@ -45,6 +45,11 @@ class Display {
   // Copies w bytes into pixel row y from x on (image blit); the caller has
   // checked that they lie on the screen.
   void copyRow(int x, int y, const std::uint8_t* bytes, int w);
+  // Puts the text cursor anywhere on the grid without the refusals of
+  // setTextCursor (line entry's own moves).
+  void moveTextCursor(int row, int col);
+  // How often the text grid has scrolled, so line entry can follow its line.
+  long scrollCount() const { return scrolls_; }
 
   ScreenMode mode() const { return mode_; }
   int textRow() const { return row_; }
@@ -70,4 +75,5 @@ class Display {
   int row_ = 1;
   int col_ = 1;
   int textColor_ = 7;
+  long scrolls_ = 0;
 };

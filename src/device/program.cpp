@@ -1,0 +1,72 @@
+#include "device/program.h"
+
+#include <string>
+
+namespace {
+
+// What the operating system's console writes: standard output always, and
+// the graphics screen at its text cursor when the console is the terminal.
+void writeConsoleText(Devices& dev, std::string_view text) {
+  dev.host.writeConsole(text);
+  if (dev.display.mode() != ScreenMode::Text && dev.host.stdoutIsTerminal()) {
+    dev.display.consoleWrite(text);
+  }
+}
+
+void reportStop(Devices& dev, const ProgramStop& stop) {
+  if (stop.kind == StopKind::Error) {
+    writeConsoleText(dev, "\r\n" + reportLine(stop.code, stop.site) + "\r\n");
+  } else if (stop.kind == StopKind::Break) {
+    dev.keyboard.discardTypedAhead();
+    dev.host.discardTerminalKeys();
+    writeConsoleText(dev, "*Break*");
+  }
+}
+
+// The key wait after a report; a closed window or the end of a key script
+// also ends it.
+void waitForAnyKey(Devices& dev) {
+  for (int frame = 0; frame < 10; ++frame) dev.host.waitFrame();
+  dev.keyboard.discardTypedAhead();
+  dev.host.discardTerminalKeys();
+  try {
+    if (dev.display.mode() == ScreenMode::Text) {
+      dev.host.waitTerminalKey();
+    } else {
+      dev.keyboard.waitKey();
+    }
+  } catch (const ProgramStop&) {
+  }
+}
+
+void closeDown(Devices& dev, ProgramStop stop) {
+  reportStop(dev, stop);
+  try {
+    dev.file.closeFile();
+  } catch (const ProgramStop& failed) {
+    // Writing out the last buffer failed (a full disk): say so rather than
+    // lose the lines silently.
+    if (stop.kind == StopKind::Quit) stop = failed;
+    reportStop(dev, failed);
+  }
+  dev.music.stopMusic();
+  if (stop.kind != StopKind::Quit && dev.host.consoleIsInteractive()) {
+    writeConsoleText(dev, "\r\nHit any key to return to system");
+    waitForAnyKey(dev);
+    writeConsoleText(dev, "\r\n");
+  }
+  dev.display.restoreStartMode();
+}
+
+}  // namespace
+
+int runProgram(Host& host, const std::function<void(Devices&)>& program) {
+  Devices dev(host, std::filesystem::current_path());
+  try {
+    program(dev);
+    endProgram();
+  } catch (const ProgramStop& stop) {
+    closeDown(dev, stop);
+  }
+  return 0;
+}

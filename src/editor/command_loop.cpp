@@ -1,0 +1,136 @@
+#include <string>
+
+#include "device/number_text.h"
+#include "editor/editor_state.h"
+
+namespace {
+
+bool isMoveKey(const std::string& key) {
+  return key == "4" || key == "6" || key == "8" || key == "2";
+}
+
+void setPixel(Display& display, float x, float y, float colour) {
+  display.drawLine(x, y, x, y, colour);
+}
+
+void blanks(Display& display, int count) { display.printText(std::string(count, ' ')); }
+
+// Takes the cursor into the rectangle a Save writes.
+void enlargeSaveBox(EditorState& s) {
+  if (s.cursorX < s.saveBox.minX) s.saveBox.minX = s.cursorX;
+  if (s.cursorX > s.saveBox.maxX) s.saveBox.maxX = s.cursorX;
+  if (s.cursorY < s.saveBox.minY) s.saveBox.minY = s.cursorY;
+  if (s.cursorY > s.saveBox.maxY) s.saveBox.maxY = s.cursorY;
+}
+
+}  // namespace
+
+// One pass of the dispatch. The steps run in this order for every key; a
+// key with no command of its own only reprints the status and redraws the
+// cursor or the rubber-band line.
+Entry pollStep(Editor& ed) {
+  Display& display = ed.dev.display;
+  EditorState& s = ed.s;
+  const std::string key = s.key = ed.dev.keyboard.pollKey();
+
+  if (s.drawState == DrawState::Committing) {
+    s.drawState = DrawState::Idle;
+    s.anchorX = s.cursorX;
+    s.anchorY = s.cursorY;
+    s.under = static_cast<float>(display.readPixel(s.cursorX, s.cursorY));
+  }
+  if (key == "i") {
+    display.setTextColor(6);
+    display.setTextCursor(4, 13);
+    display.printText("Enter Radius:");
+    s.radius = ed.dev.entry.enterNumber();
+    display.setTextCursor(4, 13);
+    blanks(display, 13);
+    display.setTextCursor(5, 1);
+    blanks(display, 12);
+    display.drawCircle(s.cursorX, s.cursorY, s.radius, s.color);
+    return Entry::FrameStep;
+  }
+  if (key.empty()) return Entry::PollStep;
+  if (key == "d") s.saveBox = SaveBox{};
+  if (key == "+" && s.color < 250) s.color = s.color + 1;
+  if (key == "-" && s.color > 1) s.color = s.color - 1;
+  if (key == "l" || key == "L") return Entry::Load;
+  if (key == "s") return Entry::Save;
+  if (key == "q" || key == "Q" || key == "X" || key == "x") endProgram();
+  if (key == "n") return Entry::NewPicture;
+  if (key == "h") {
+    s.fillMode = 0;
+    return Entry::Fill;
+  }
+  if (key == "f") {
+    s.fillMode = 1;
+    return Entry::Fill;
+  }
+  if (key == "c") {
+    display.setTextColor(6);
+    display.setTextCursor(4, 13);
+    display.printText("Enter Color:");
+    s.color = ed.dev.entry.enterNumber();
+    display.setTextCursor(4, 10);
+    blanks(display, 16);
+    display.setTextCursor(5, 1);
+    blanks(display, 8);
+    display.setTextCursor(2, 16);
+    blanks(display, 5);
+    if (s.color < 1 || s.color > 250) s.color = 3;
+  }
+  if (key == "p" && s.under != 0 && s.under != 16) s.color = s.under;
+  display.setTextColor(s.color);
+  if (key == "e") {
+    setPixel(display, s.cursorX, s.cursorY, 0);
+    s.under = 0;
+  }
+  display.setTextCursor(2, 16);
+  printNumber(display, s.color);
+  if (key == "c") {
+    display.setTextCursor(2, 16);
+    printNumber(display, s.color);
+    return Entry::FrameStep;
+  }
+  if (key == "m") {
+    s.step = s.step + 1;
+    display.setTextCursor(2, 26);
+    if (s.step < 10) {
+      display.setTextCursor(2, 26);
+      printNumber(display, s.step);
+    }
+  }
+  if (key == "m" && s.step == 10) {
+    s.step = 1;
+    display.setTextCursor(2, 26);
+    printNumber(display, s.step);
+  }
+  if (s.drawState == DrawState::Stretching) s.under = 0;
+  // While Idle this restores the pixel under the cursor; while Stretching it
+  // erases the rubber-band line in colour 0.
+  if (isMoveKey(key)) display.drawLine(s.anchorX, s.anchorY, s.cursorX, s.cursorY, s.under);
+  if (key == "6") s.cursorX = s.cursorX + s.step;
+  if (key == "4") s.cursorX = s.cursorX - s.step;
+  if (key == "8") s.cursorY = s.cursorY - s.step;
+  if (key == "2") s.cursorY = s.cursorY + s.step;
+  display.setTextColor(4);
+  display.setTextCursor(3, 14);
+  printNumber(display, s.cursorX);
+  display.setTextCursor(3, 24);
+  printNumber(display, s.cursorY);
+  display.setTextColor(s.color);
+  if (isMoveKey(key)) s.under = static_cast<float>(display.readPixel(s.cursorX, s.cursorY));
+  if (s.drawState == DrawState::Idle) {
+    s.anchorX = s.cursorX;
+    s.anchorY = s.cursorY;
+  }
+  display.drawLine(s.anchorX, s.anchorY, s.cursorX, s.cursorY, s.color);
+  if (key == " ") enlargeSaveBox(s);
+  if (key == " " && s.drawState == DrawState::Stretching) {
+    s.drawState = DrawState::Committing;
+  } else if (key == " " && s.drawState == DrawState::Idle) {
+    s.drawState = DrawState::Stretching;
+  }
+  return Entry::PollStep;
+}

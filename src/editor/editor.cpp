@@ -1,0 +1,28 @@
+#include "editor/editor.h"
+
+#include "editor/editor_state.h"
+
+namespace {
+
+Entry run(Editor& ed, Entry entry) {
+  switch (entry) {
+    case Entry::Title: return runTitle(ed);
+    case Entry::NewPicture: return newPicture(ed);
+    case Entry::Rebuild: return rebuild(ed);
+    case Entry::FrameStep: return frameStep(ed);
+    case Entry::PollStep: return pollStep(ed);
+    case Entry::Fill: return fill(ed);
+    case Entry::Save: return save(ed);
+    case Entry::Load: return load(ed);
+    case Entry::Reload: return reload(ed);
+  }
+  return Entry::PollStep;
+}
+
+}  // namespace
+
+void runEditor(Devices& dev) {
+  Editor ed{dev, {}, {}};
+  Entry entry = Entry::Title;
+  for (;;) entry = run(ed, entry);
+}

@@ -1,0 +1,52 @@
+#include <string>
+
+#include "editor/editor_state.h"
+
+// Paints the background run through the start row in the cursor's column,
+// then in each next column to the right while the start row stays
+// background. Shade rises one colour index every fillSpeed columns.
+Entry fill(Editor& ed) {
+  Display& display = ed.dev.display;
+  EditorState& s = ed.s;
+  const bool shade = s.fillMode == 0;
+  if (shade) {
+    display.setTextColor(6);
+    display.setTextCursor(4, 11);
+    display.printText("Fill How Fast: 1-5");
+    s.fillSpeed = ed.dev.entry.enterNumber();
+    display.setTextCursor(4, 11);
+    display.printText(std::string(18, ' '));
+    display.setTextCursor(5, 1);
+    display.printText(std::string(16, ' '));
+  }
+  if (s.fillSpeed > 5 || s.fillSpeed < 1) s.fillSpeed = 1;
+  display.drawLine(s.cursorX, s.cursorY, s.cursorX, s.cursorY, 0);
+  float colCount = 0;
+  float fillColor = shade ? 17 : s.color;
+  s.under = fillColor;
+  float scanX = s.cursorX;
+  float scanY = s.cursorY;
+  const float startY = s.cursorY;
+  auto background = [&](float x, float y) {
+    return isBackground(static_cast<float>(display.readPixel(x, y)));
+  };
+  do {
+    colCount = colCount + 1;
+    if (colCount > s.fillSpeed && shade) {
+      fillColor = fillColor + 1;
+      colCount = 1;
+    }
+    do {
+      scanY = scanY - 1;
+    } while (background(scanX, scanY));
+    for (;;) {
+      scanY = scanY + 1;
+      if (!background(scanX, scanY)) break;
+      display.drawLine(scanX, scanY, scanX, scanY, fillColor);
+    }
+    scanX = scanX + 1;
+    scanY = startY;
+  } while (background(scanX, startY));
+  display.setTextColor(s.color);
+  return Entry::FrameStep;
+}

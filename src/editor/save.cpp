@@ -1,0 +1,67 @@
+#include <string>
+
+#include "editor/editor_state.h"
+#include "storage/load_command.h"
+#include "storage/picture_file.h"
+
+Entry save(Editor& ed) {
+  Display& display = ed.dev.display;
+  EditorState& s = ed.s;
+  display.drawLine(s.cursorX, s.cursorY, s.cursorX, s.cursorY, s.under);
+  display.setTextColor(6);
+  display.setTextCursor(4, 1);
+  display.printText("Save As:");
+  display.setTextColor(4);
+  display.setTextCursor(5, 1);
+  display.printText("Don't save with extension. For example, save as 'tester', not 'tester.pic'.");
+  display.setTextCursor(7, 1);
+  display.printText("Type 'Q' to Cancel");
+  display.setTextColor(2);
+  s.name = ed.dev.entry.enterText();
+  if (s.name == "q" || s.name == "Q") {
+    display.clearScreen();
+    return Entry::Rebuild;
+  }
+  const std::string path = "PXPIC\\" + s.name + ".PIC";
+  display.setTextCursor(4, 1);
+  display.printText(std::string(13, ' ') + "Border: 0-15:" + std::string(17, ' '));
+  display.setTextCursor(5, 1);
+  display.printText(std::string(13, ' '));
+  s.border = ed.dev.entry.enterNumber();
+  display.setTextCursor(4, 14);
+  display.printText(std::string(13, ' '));
+  display.setTextCursor(5, 1);
+  display.printText(std::string(8, ' '));
+  drawCanvasFrame(display);
+
+  SaveBox& box = s.saveBox;
+  box.minX = box.minX - 1 - s.border;
+  box.maxX = box.maxX + 1 + s.border;
+  box.minY = box.minY - 1 - s.border;
+  box.maxY = box.maxY + 1 + s.border;
+  display.drawLine(box.minX, box.minY, box.maxX, box.minY, 2);
+  display.drawLine(box.minX, box.maxY, box.maxX, box.maxY, 2);
+  display.drawLine(box.minX, box.minY, box.minX, box.maxY, 2);
+  display.drawLine(box.maxX, box.minY, box.maxX, box.maxY, 2);
+
+  display.setTextColor(6);
+  display.setTextCursor(4, 12);
+  display.printText("Saving Now");
+  writePicture(ed.dev, path, box);
+  display.setTextColor(6);
+  display.setTextCursor(4, 12);
+  display.printText("  File Saved");
+  display.setTextColor(s.color);
+  ed.reloadPath = path;
+  return Entry::Reload;
+}
+
+Entry reload(Editor& ed) {
+  ed.s.saveBox = readPicture(ed.dev, ed.reloadPath);
+  return Entry::Rebuild;
+}
+
+Entry load(Editor& ed) {
+  ed.reloadPath = choosePictureToLoad(ed.dev);
+  return Entry::Reload;
+}

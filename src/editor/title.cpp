@@ -1,0 +1,42 @@
+#include "editor/editor_state.h"
+
+// The loading lines, the title image sliding between x = 100 and 113 while
+// the tune plays and the title word cycles through colours, until a key.
+Entry runTitle(Editor& ed) {
+  Display& display = ed.dev.display;
+  display.clearScreen();
+  ed.s.name = "pentra2";
+  display.printText("Please Wait");
+  display.printText("Files To Open: Pentra2.dat");
+  display.setTextColor(6);
+  display.printText("Loading Graphic File 1...");
+  const ImageArray image = loadTitleImage(ed.dev.file, "pxdat\\" + ed.s.name + ".dat");
+  display.setScreenMode(0x13);
+  display.clearScreen();
+  float ping = 19;
+  float titleColor = 25;
+  float dir = 0;
+  ed.dev.music.playMusic("mbo4t160l18cdefgabadefec");
+  do {
+    titleColor = titleColor + 1;
+    if (titleColor > 250) titleColor = 25;
+    if (dir == 0) ping = ping + 1;
+    if (dir == 1) ping = ping - 1;
+    if (ping == 18) dir = 0;
+    if (ping == 31) dir = 1;
+    putImage(display, 82 + ping, 50, image);
+    display.setTextColor(titleColor);
+    display.setTextCursor(2, 17);
+    display.printText("Pentra");
+    display.setTextColor(ping);
+    display.setTextCursor(3, 16);
+    display.printText("Version 2");
+    display.setTextColor(ping + 30);
+    display.setTextCursor(19, 10);
+    display.printText("Made By Orvalt.");
+    display.setTextColor(ping);
+    display.setTextCursor(20, 11);
+    display.printText("Please Press Enter");
+  } while (ed.dev.keyboard.pollKey().empty());
+  return Entry::NewPicture;
+}

@@ -1,0 +1,19 @@
+// The title picture: an image held in 16-bit integers (width x 8, height,
+// then two pixel bytes per element, low byte first), read from a data file
+// of n followed by elements 0..n, and copied onto the 320x200 screen.
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "device/data_file.h"
+#include "device/display.h"
+
+using ImageArray = std::vector<std::int16_t>;
+
+ImageArray loadTitleImage(DataFile& file, std::string_view path, const Where& where = Where::current());
+
+// Copies the image with its top-left corner at (x, y), replacing what is
+// there; an image that does not lie wholly on the screen stops the program.
+void putImage(Display& display, double x, double y, const ImageArray& image,
+              const Where& where = Where::current());
