@@ -1,8 +1,7 @@
 #include "storage/picture_file.h"
 
-void writePicture(Devices& dev, std::string_view path, const SaveBox& box, const Where& where) {
-  Display& display = dev.display;
-  DataFile& file = dev.file;
+void writePictureFile(DataFile& file, std::string_view path, const SaveBox& box,
+                      const std::function<float(float x, float y)>& pixelAt, const Where& where) {
   float px = box.minX;
   float py = box.minY + 1;
   file.openForWriting(path, where);
@@ -17,17 +16,14 @@ void writePicture(Devices& dev, std::string_view path, const SaveBox& box, const
       px = box.minX + 1;
     }
     if (py > box.maxY - 1) break;
-    const int v = display.readPixel(px, py, where);
-    display.drawLine(px, py, px, py, 9, where);
-    file.writeNumber(static_cast<float>(v), where);
+    file.writeNumber(pixelAt(px, py), where);
   }
   file.closeFile(where);
 }
 
-SaveBox readPicture(Devices& dev, std::string_view path, const Where& where) {
-  Display& display = dev.display;
-  DataFile& file = dev.file;
-  display.clearScreen();
+SaveBox readPictureFile(DataFile& file, std::string_view path,
+                        const std::function<void(float x, float y, float colour)>& put,
+                        const Where& where) {
   file.openForReading(path, where);
   SaveBox box;
   box.minX = static_cast<float>(file.readNumber(NumberTarget::Single, where));
@@ -36,17 +32,36 @@ SaveBox readPicture(Devices& dev, std::string_view path, const Where& where) {
   box.maxY = static_cast<float>(file.readNumber(NumberTarget::Single, where));
   float px = box.minX;
   float py = box.minY + 1;
-  // Walks the writer's positions but stops only at the end of the file:
-  // extra values go on into the rows below.
+  // The writer's walk, but it stops only at the end of the file and reads
+  // at least one value.
   do {
     px = px + 1;
     if (px > box.maxX - 1) {
       py = py + 1;
       px = box.minX + 1;
     }
-    const float v = static_cast<float>(file.readNumber(NumberTarget::Single, where));
-    display.drawLine(px, py, px, py, v, where);
+    put(px, py, static_cast<float>(file.readNumber(NumberTarget::Single, where)));
   } while (!file.atEndOfFile(where));
   file.closeFile(where);
   return box;
+}
+
+void writePicture(Devices& dev, std::string_view path, const SaveBox& box, const Where& where) {
+  Display& display = dev.display;
+  writePictureFile(
+      dev.file, path, box,
+      [&](float x, float y) {
+        const int v = display.readPixel(x, y, where);
+        display.drawLine(x, y, x, y, 9, where);
+        return static_cast<float>(v);
+      },
+      where);
+}
+
+SaveBox readPicture(Devices& dev, std::string_view path, const Where& where) {
+  Display& display = dev.display;
+  display.clearScreen();
+  return readPictureFile(
+      dev.file, path, [&](float x, float y, float colour) { display.drawLine(x, y, x, y, colour, where); },
+      where);
 }
