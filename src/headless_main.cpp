@@ -65,8 +65,17 @@ std::string readKeysFile(const fs::path& path) {
   return text.str();
 }
 
-// Snap files and outputs are named relative to the folder the runner was
-// started in, not the program's folder.
+// Output files are named relative to the folder the runner was started in,
+// not the program's folder; their folder must exist before the run starts.
+fs::path outputPath(const fs::path& path) {
+  fs::path absolute = fs::absolute(path);
+  std::error_code error;
+  if (!fs::is_directory(absolute.parent_path(), error)) {
+    throw UsageError{"no folder for the output file " + path.string()};
+  }
+  return absolute;
+}
+
 std::vector<ScriptItem> scriptOf(const Options& options) {
   std::string text = options.keysFile ? readKeysFile(*options.keysFile) : options.keys.value_or("");
   std::vector<ScriptItem> script;
@@ -76,7 +85,7 @@ std::vector<ScriptItem> scriptOf(const Options& options) {
     throw UsageError{error.what()};
   }
   for (auto& item : script) {
-    if (auto* snap = std::get_if<SnapScreen>(&item)) snap->path = fs::absolute(snap->path).string();
+    if (auto* snap = std::get_if<SnapScreen>(&item)) snap->path = outputPath(snap->path).string();
   }
   return script;
 }
@@ -100,8 +109,8 @@ int run(int argc, char** argv) {
   HeadlessOptions host;
   host.script = scriptOf(options);
   host.redirected = options.redirected;
-  if (options.screen) options.screen = fs::absolute(*options.screen);
-  if (options.tones) options.tones = fs::absolute(*options.tones);
+  if (options.screen) options.screen = outputPath(*options.screen);
+  if (options.tones) options.tones = outputPath(*options.tones);
   std::ostringstream toneLog;
   host.toneLog = &toneLog;
   enterFolder(options.dir);

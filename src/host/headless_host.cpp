@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <ostream>
+#include <utility>
 
 #include "device/stop.h"
 #include "host/png_writer.h"

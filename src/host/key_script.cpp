@@ -176,7 +176,7 @@ std::vector<ScriptItem> parseKeyScript(std::string_view script) {
     if (c == '\r' || c == '\n') {
       ++at;
     } else if (c == '{' && at + 1 < script.size() && script[at + 1] == '{') {
-      items.push_back(typed('{'));
+      items.emplace_back(typed('{'));
       at += 2;
     } else if (c == '{') {
       std::size_t close = script.find_first_of("{}", at + 1);
@@ -191,13 +191,13 @@ std::vector<ScriptItem> parseKeyScript(std::string_view script) {
       char32_t character = 0;
       std::size_t length = static_cast<unsigned char>(c) >= 0x80 ? decodeUtf8(script.substr(at), character) : 0;
       if (length == 0) {
-        items.push_back(typed(static_cast<std::uint8_t>(c)));
+        items.emplace_back(typed(static_cast<std::uint8_t>(c)));
         ++at;
         continue;
       }
       auto code = cp437ByteOf(character);
       if (!code) fail("character " + std::string(script.substr(at, length)) + " has no code page 437 byte", at);
-      items.push_back(typed(*code));
+      items.emplace_back(typed(*code));
       at += length;
     }
   }

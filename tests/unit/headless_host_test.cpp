@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
+#include "device/program.h"
 #include "device/stop.h"
+#include "editor/editor.h"
 #include "host/png_writer.h"
 
 namespace {
@@ -133,6 +136,46 @@ TEST(HeadlessHostTest, ARedirectedConsoleIsNoTerminal) {
   HeadlessHost host(std::move(options));
   EXPECT_FALSE(host.stdoutIsTerminal());
   EXPECT_FALSE(host.consoleIsInteractive());
+}
+
+}  // namespace
+
+namespace {
+
+// The whole program on this host, in a folder with a 3x2 title image: the
+// title takes one key, the editor screen stays in the frame after Quit.
+TEST(HeadlessRunTest, TheEditorScreenIsLeftInTheFrameAfterQuit) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::path(testing::TempDir()) / "headless_run";
+  fs::remove_all(folder);
+  fs::create_directories(folder / "pxdat");
+  std::ofstream(folder / "pxdat" / "pentra2.dat", std::ios::binary)
+      << " 4 \r\n 24 \r\n 2 \r\n 513 \r\n 1027 \r\n 1541 \r\n";
+  fs::path started = fs::current_path();
+  fs::current_path(folder);
+
+  std::ostringstream console, tones;
+  HeadlessOptions options = optionsFor("{wait 10}xq", console);
+  options.toneLog = &tones;
+  options.redirected = true;
+  HeadlessHost host(std::move(options));
+  int status = runProgram(host, runEditor);
+  fs::current_path(started);
+
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(host.scriptEnded());
+  EXPECT_EQ(console.str().rfind("Please Wait\r\n", 0), 0u) << console.str();
+  FrameSnapshot screen = snapshotOf(host.frame);
+  EXPECT_EQ(screen.mode, ScreenMode::Text);
+  ASSERT_EQ(screen.width, 320);
+  ASSERT_EQ(screen.height, 200);
+  auto pixel = [&](int x, int y) { return screen.pixels[std::size_t(y) * 320 + x]; };
+  for (auto [x, y] : {std::pair{5, 25}, std::pair{314, 25}, std::pair{5, 165}, std::pair{314, 165},
+                      std::pair{160, 25}, std::pair{5, 100}}) {
+    EXPECT_EQ(pixel(x, y), 3) << x << "," << y;
+  }
+  EXPECT_EQ(pixel(160, 100), 0);
+  EXPECT_EQ(tones.str().rfind("tone 1139 42\nrest 6\ntone 1015 42\n", 0), 0u) << tones.str();
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The command line of pentra2-headless: usage errors, the end-of-run line,
+# the screen and tone outputs, snaps, --dir and output paths.
+# $1 = the pentra2-headless program, $2 = the source folder.
+set -u
+runner=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# run NAME ARGS...: runs the runner in $work, keeping out/err/status.
+run() {
+  local name=$1
+  shift
+  (cd "$work" && "$runner" "$@" >"$work/$name.out" 2>"$work/$name.err")
+  echo $? >"$work/$name.status"
+}
+
+expect_usage_error() {
+  local name=$1
+  shift
+  run "$name" "$@"
+  [[ $(cat "$work/$name.status") == 2 ]] || fail "$name: status $(cat "$work/$name.status"), expected 2"
+  [[ $(wc -l <"$work/$name.err") == 1 ]] || fail "$name: stderr is not one line: $(cat "$work/$name.err")"
+  grep -q '^pentra2-headless: .*usage: pentra2-headless' "$work/$name.err" || fail "$name: no usage line"
+  [[ ! -s "$work/$name.out" ]] || fail "$name: wrote to stdout"
+}
+
+# png_size FILE: "WIDTH HEIGHT BITDEPTH COLOURTYPE" from the IHDR chunk.
+png_header() {
+  od -An -tu1 -j16 -N10 "$1" | awk '{ print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8, $9, $10 }'
+}
+
+last_err_line() { tail -n 1 "$work/$1.err"; }
+
+expect_usage_error unknown_option --frobnicate
+expect_usage_error missing_value --keys
+expect_usage_error both_scripts --keys q --keys-file "$work/keys.txt"
+expect_usage_error unreadable_keys --keys-file "$work/no-such-keys.txt"
+expect_usage_error bad_name --keys 'ab{Nope}'
+grep -q '{Nope}' "$work/bad_name.err" || fail "bad_name: the message does not name {Nope}"
+expect_usage_error open_brace --keys 'ab{Enter'
+expect_usage_error bad_wait --keys '{wait many}'
+expect_usage_error missing_dir --dir "$work/no-such-folder" --keys q
+expect_usage_error screen_folder --screen no-such-folder/s.png --keys q
+expect_usage_error snap_folder --keys '{snap no-such-folder/s.png}q'
+
+# Without a title image the program stops with its report before leaving
+# text mode: status 0, the report on stdout, a blank 320x200 screen.
+mkdir -p "$work/empty"
+run no_title --dir empty --keys q --screen no_title.png --tones no_title.txt --redirected
+[[ $(cat "$work/no_title.status") == 0 ]] || fail "no_title: status $(cat "$work/no_title.status")"
+[[ $(last_err_line no_title) == "pentra2-headless: program ended" ]] || fail "no_title: last line $(last_err_line no_title)"
+grep -q 'Please Wait' "$work/no_title.out" || fail "no_title: no start-up text"
+grep -q 'in module PENTRA2  at address' "$work/no_title.out" || fail "no_title: no report line"
+if grep -q $'\e' "$work/no_title.out"; then fail "no_title: escape sequences on stdout"; fi
+[[ $(png_header "$work/no_title.png") == "320 200 8 3" ]] || fail "no_title: screen PNG header $(png_header "$work/no_title.png")"
+[[ -f "$work/no_title.txt" && ! -s "$work/no_title.txt" ]] || fail "no_title: the tone log is not an empty file"
+[[ ! -e "$work/empty/no_title.png" ]] || fail "no_title: the screen was written relative to --dir"
+
+# A drawing folder with a tiny title image (3x2 pixels): the title plays its
+# tune, a key leaves it, q quits from the editor.
+mkdir -p "$work/folder/pxdat" "$work/folder/pxpic"
+printf ' 4 \r\n 24 \r\n 2 \r\n 513 \r\n 1027 \r\n 1541 \r\n' >"$work/folder/pxdat/pentra2.dat"
+mkdir -p "$work/shots"
+printf '{wait 100}x\n{snap shots/editor.png}q' >"$work/keys.txt"
+run quit --dir folder --keys-file keys.txt --screen quit.png --tones quit.txt
+[[ $(cat "$work/quit.status") == 0 ]] || fail "quit: status $(cat "$work/quit.status")"
+[[ $(last_err_line quit) == "pentra2-headless: program ended" ]] || fail "quit: last line $(last_err_line quit)"
+[[ $(png_header "$work/shots/editor.png") == "320 200 8 3" ]] || fail "quit: snap PNG header $(png_header "$work/shots/editor.png")"
+cmp -s "$work/shots/editor.png" "$work/quit.png" || fail "quit: the end screen differs from the editor screen snapped before q"
+# The start-up tune: 13 notes of octave 4, each 42 ticks of tone and 6 of rest.
+[[ $(wc -l <"$work/quit.txt") == 26 ]] || fail "quit: $(wc -l <"$work/quit.txt") tone log lines, expected 26"
+[[ $(head -n 2 "$work/quit.txt" | tr '\n' ' ') == "tone 1139 42 rest 6 " ]] || fail "quit: tone log begins $(head -n 2 "$work/quit.txt")"
+
+# The script used up while the program waits for a key.
+run script_end --dir folder --keys '{wait 3}x'
+[[ $(cat "$work/script_end.status") == 0 ]] || fail "script_end: status $(cat "$work/script_end.status")"
+[[ $(last_err_line script_end) == "pentra2-headless: script ended" ]] || fail "script_end: last line $(last_err_line script_end)"
+
+if ((failures > 0)); then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "headless command line: all passed"
