@@ -1,0 +1,536 @@
+#include "device/data_file.h"
+
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The code a call stops with, 0 when it returns.
+int stopCode(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const ProgramStop& stop) {
+    return stop.code;
+  }
+  return 0;
+}
+
+std::string contentsOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeBytes(const fs::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A private mount namespace, so that mounts made by a test vanish with the
+// test process. Only root may have one.
+bool havePrivateMounts() {
+  static const bool ready = geteuid() == 0 && unshare(CLONE_NEWNS) == 0 &&
+                            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  return ready;
+}
+
+// File modes bind root only after it gives up its effective user id.
+class AsUnprivilegedUser {
+ public:
+  AsUnprivilegedUser() : wasRoot_(geteuid() == 0) {
+    if (wasRoot_) active_ = seteuid(65534) == 0;
+  }
+  ~AsUnprivilegedUser() {
+    if (wasRoot_ && active_) (void)seteuid(0);
+  }
+  bool ready() const { return !wasRoot_ || active_; }
+
+ private:
+  bool wasRoot_;
+  bool active_ = false;
+};
+
+fs::path makeDrive() {
+  char pattern[] = "/tmp/pentra2_disk_XXXXXX";
+  if (mkdtemp(pattern) == nullptr) std::abort();
+  fs::path root = pattern;
+  fs::permissions(root, fs::perms(0755));
+  fs::create_directory(root / "pxpic");
+  return root;
+}
+
+// A fresh drive C: with an empty "pxpic" folder.
+class DataFileTest : public testing::Test {
+ protected:
+  ~DataFileTest() override {
+    for (const auto& mounted : mounts_) umount2(mounted.c_str(), MNT_DETACH);
+    std::error_code ignored;
+    fs::permissions(root_ / "pxpic", fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(root_, ignored);
+  }
+
+  bool mountTmpfs(const fs::path& folder, const char* options) {
+    if (!havePrivateMounts()) return false;
+    fs::create_directories(folder);
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, options) != 0) return false;
+    mounts_.push_back(folder);
+    return true;
+  }
+
+  void writeAll(std::string_view name, const std::vector<float>& values) {
+    file_.openForWriting(name);
+    for (float v : values) file_.writeNumber(v);
+    file_.closeFile();
+  }
+
+  // Every number up to the end of the data.
+  std::vector<double> readAll(std::string_view name,
+                              NumberTarget target = NumberTarget::Single) {
+    file_.openForReading(name);
+    std::vector<double> values;
+    while (!file_.atEndOfFile()) values.push_back(file_.readNumber(target));
+    file_.closeFile();
+    return values;
+  }
+
+  std::vector<double> readBytes(std::string_view bytes) {
+    writeBytes(root_ / "pxpic" / "DATA.TXT", bytes);
+    return readAll("pxpic\\data.txt");
+  }
+
+  fs::path root_ = makeDrive();
+  std::vector<fs::path> mounts_;
+  DataFile file_{root_};
+};
+
+struct WriteCase {
+  float value;
+  std::string line;
+};
+
+TEST_F(DataFileTest, WritesNumberTextBlankAndCrLf) {
+  const WriteCase cases[] = {{0.0f, " 0 \r\n"},  {-0.0f, " 0 \r\n"}, {255.0f, " 255 \r\n"},
+                             {-1.0f, "-1 \r\n"}, {3.0f, " 3 \r\n"},  {147.5f, " 147.5 \r\n"}};
+  for (const auto& c : cases) {
+    writeAll("pxpic\\one.dat", {c.value});
+    EXPECT_EQ(contentsOf(root_ / "pxpic" / "ONE.DAT"), c.line) << c.value;
+  }
+}
+
+TEST_F(DataFileTest, FourPixelValuesGive28Bytes) {
+  writeAll("PXPIC\\TESTER.PIC", {150, 151, 109, 110});
+  EXPECT_EQ(contentsOf(root_ / "pxpic" / "TESTER.PIC"),
+            " 150 \r\n 151 \r\n 109 \r\n 110 \r\n");
+}
+
+TEST_F(DataFileTest, WritesSixteenBitIntegers) {
+  file_.openForWriting("image.dat");
+  file_.writeInt16(-14336);
+  file_.writeInt16(32767);
+  file_.writeInt16(0);
+  file_.closeFile();
+  EXPECT_EQ(contentsOf(root_ / "IMAGE.DAT"), "-14336 \r\n 32767 \r\n 0 \r\n");
+}
+
+TEST_F(DataFileTest, NothingReachesTheDiskBeforeTheBufferFillsOrCloses) {
+  file_.openForWriting("a.dat");
+  file_.writeNumber(1);
+  EXPECT_EQ(contentsOf(root_ / "A.DAT"), "");
+  file_.closeFile();
+  EXPECT_EQ(contentsOf(root_ / "A.DAT"), " 1 \r\n");
+}
+
+TEST_F(DataFileTest, OpenForWritingCutsAnExistingFile) {
+  writeBytes(root_ / "pxpic" / "TESTER.PIC", std::string(5000, '7'));
+  writeAll("pxpic\\tester.pic", {1, 2});
+  EXPECT_EQ(contentsOf(root_ / "pxpic" / "TESTER.PIC"), " 1 \r\n 2 \r\n");
+
+  writeAll("pxpic\\tester.pic", {});
+  EXPECT_TRUE(fs::exists(root_ / "pxpic" / "TESTER.PIC"));
+  EXPECT_EQ(contentsOf(root_ / "pxpic" / "TESTER.PIC"), "");
+}
+
+TEST_F(DataFileTest, NamesMatchExistingEntriesWithoutCase) {
+  writeBytes(root_ / "pxpic" / "queen.pic", " 5 \r\n");
+  EXPECT_EQ(readAll("PXPIC\\QUEEN.PIC"), std::vector<double>{5});
+
+  // Writing the same name again overwrites the lower-case file.
+  writeAll("PxPiC\\Queen.Pic", {6});
+  EXPECT_EQ(namesIn(root_ / "pxpic"), std::vector<std::string>{"queen.pic"});
+  EXPECT_EQ(contentsOf(root_ / "pxpic" / "queen.pic"), " 6 \r\n");
+}
+
+TEST_F(DataFileTest, NewFilesGetUpperCaseNames) {
+  writeAll("pxpic\\tester.pic", {1});
+  writeAll("c:/newone", {2});
+  EXPECT_EQ(namesIn(root_ / "pxpic"), std::vector<std::string>{"TESTER.PIC"});
+  EXPECT_TRUE(fs::exists(root_ / "NEWONE"));
+  EXPECT_EQ(readAll("pxpic\\TESTER.pic"), std::vector<double>{1});
+}
+
+TEST_F(DataFileTest, ExactNameWinsOverOtherCases) {
+  fs::create_directory(root_ / "PXPIC");
+  writeBytes(root_ / "PXPIC" / "A.PIC", " 1 \r\n");
+  writeBytes(root_ / "pxpic" / "A.PIC", " 2 \r\n");
+  EXPECT_EQ(readAll("pxpic\\a.pic"), std::vector<double>{1});
+}
+
+TEST_F(DataFileTest, NineCharacterNamesAndTypedExtensionsAreRefused) {
+  EXPECT_EQ(stopCode([&] { file_.openForWriting("PXPIC\\mypicture.PIC"); }), 64);
+  EXPECT_EQ(stopCode([&] { file_.openForWriting("PXPIC\\tester.pic.PIC"); }), 64);
+  EXPECT_EQ(stopCode([&] { file_.openForWriting("PXPIC\\.PIC"); }), 64);
+  EXPECT_EQ(stopCode([&] { file_.openForReading("pxpic\\.pic"); }), 64);
+  EXPECT_EQ(stopCode([&] { file_.openForWriting(""); }), 64);
+  EXPECT_EQ(stopCode([&] { file_.openForWriting("pxpic\\"); }), 64);
+  EXPECT_EQ(stopCode([&] { file_.openForReading("..\\etc\\passwd"); }), 64);
+  EXPECT_EQ(namesIn(root_ / "pxpic"), std::vector<std::string>{});
+  // A refused name leaves no file open.
+  EXPECT_EQ(stopCode([&] { file_.openForWriting("ok.dat"); }), 0);
+}
+
+TEST_F(DataFileTest, FileErrors) {
+  writeBytes(root_ / "data.txt", " 1 \r\n");
+  EXPECT_EQ(stopCode([&] { file_.openForReading("pxpic\\missing.pic"); }), 53);
+  EXPECT_EQ(stopCode([&] { file_.openForReading("nofolder\\x.pic"); }), 76);
+  EXPECT_EQ(stopCode([&] { file_.openForWriting("nofolder\\x.pic"); }), 76);
+  EXPECT_EQ(stopCode([&] { file_.openForWriting("data.txt\\x.pic"); }), 76);
+  EXPECT_EQ(stopCode([&] { file_.openForReading("d:\\x.pic"); }), 68);
+  EXPECT_EQ(stopCode([&] { file_.openForWriting("a:x"); }), 68);
+  // A folder opened as a file.
+  EXPECT_EQ(stopCode([&] { file_.openForReading("pxpic"); }), 75);
+  EXPECT_EQ(stopCode([&] { file_.openForWriting("PXPIC"); }), 75);
+  EXPECT_TRUE(fs::is_directory(root_ / "pxpic"));
+}
+
+TEST_F(DataFileTest, OneFileAtATime) {
+  writeBytes(root_ / "data.txt", " 1 \r\n");
+  file_.openForReading("data.txt");
+  EXPECT_EQ(stopCode([&] { file_.openForReading("data.txt"); }), 55);
+  EXPECT_EQ(stopCode([&] { file_.openForWriting("other.txt"); }), 55);
+  EXPECT_FALSE(fs::exists(root_ / "OTHER.TXT"));
+  EXPECT_EQ(file_.readNumber(), 1);
+  file_.closeFile();
+  file_.openForWriting("other.txt");
+  EXPECT_EQ(stopCode([&] { file_.openForReading("data.txt"); }), 55);
+}
+
+TEST_F(DataFileTest, WrongModeAndNoFile) {
+  EXPECT_EQ(stopCode([&] { file_.readNumber(); }), 52);
+  EXPECT_EQ(stopCode([&] { file_.writeNumber(1); }), 52);
+  EXPECT_EQ(stopCode([&] { file_.writeInt16(1); }), 52);
+  EXPECT_EQ(stopCode([&] { file_.atEndOfFile(); }), 52);
+  EXPECT_EQ(stopCode([&] { file_.closeFile(); }), 0);
+
+  writeBytes(root_ / "data.txt", " 1 \r\n");
+  file_.openForReading("data.txt");
+  EXPECT_EQ(stopCode([&] { file_.writeNumber(1); }), 54);
+  EXPECT_EQ(stopCode([&] { file_.writeInt16(1); }), 54);
+  file_.closeFile();
+  EXPECT_EQ(contentsOf(root_ / "data.txt"), " 1 \r\n");
+
+  file_.openForWriting("out.txt");
+  EXPECT_EQ(stopCode([&] { file_.atEndOfFile(); }), 54);
+  EXPECT_EQ(stopCode([&] { file_.readNumber(); }), 62);
+  file_.closeFile();
+  file_.closeFile();
+}
+
+TEST_F(DataFileTest, ReadingPastTheEndStops) {
+  writeBytes(root_ / "EMPTY.TXT", "");
+  file_.openForReading("empty.txt");
+  EXPECT_TRUE(file_.atEndOfFile());
+  EXPECT_EQ(stopCode([&] { file_.readNumber(); }), 62);
+  file_.closeFile();
+
+  writeBytes(root_ / "ONE.TXT", " 7 \r\n  ");
+  file_.openForReading("one.txt");
+  EXPECT_EQ(file_.readNumber(), 7);
+  EXPECT_FALSE(file_.atEndOfFile());  // blanks are still data until readNumber skips them
+  EXPECT_EQ(stopCode([&] { file_.readNumber(); }), 62);
+}
+
+struct ReadCase {
+  std::string bytes;
+  std::vector<double> values;  // read while atEndOfFile is false
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << testing::PrintToString(c.bytes); }
+
+class ReadingRules : public DataFileTest, public testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadingRules, ReadsTheNumbers) {
+  EXPECT_EQ(readBytes(GetParam().bytes), GetParam().values);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ReadingRules,
+    testing::Values(
+        ReadCase{" 147.5 \r\n", {147.5}},
+        ReadCase{" 150 \r\n 151 \r\n 109 \r\n 110 \r\n", {150, 151, 109, 110}},
+        ReadCase{"-1 \r\n 0 \r\n", {-1, 0}},
+        ReadCase{" 1 \r\n 2", {1, 2}},                      // last line without CR LF
+        ReadCase{" 1 \r\n\r\n 2 \r\n", {1, 0, 2}},          // an empty line reads 0
+        ReadCase{" 1 \r\n\r\n\r\n", {1, 0, 0}},             // one 0 per extra empty line
+        ReadCase{"1,2,3\r\n", {1, 2, 3}},
+        ReadCase{"1 2 3\r\n", {1, 2, 3}},
+        ReadCase{"1 , 2\r\n", {1, 2}},
+        ReadCase{",5\r\n", {0, 5}},
+        ReadCase{"1\t2\r\n", {12}},                         // a tab is no separator
+        ReadCase{" 15 \n 20 \n", {15, 0, 20, 0}},           // LF alone ends no line
+        ReadCase{"7\n\r\n8 \r\n", {78}},                    // a CR after a LF ends no item
+        ReadCase{"5\r\r\n6\r\n", {5, 0, 6}},
+        ReadCase{" 1 \r\n\x1A 2 \r\n", {1}},                // 1Ah ends the data
+        ReadCase{"3\x1A", {3}},
+        ReadCase{"\x1A", {}},
+        ReadCase{"", {}},
+        ReadCase{"12abc\r\n", {12}},
+        ReadCase{"abc\r\n", {0}},
+        ReadCase{" 1E3 \r\n 2.5D-1 \r\n", {1000, 0.25}},
+        ReadCase{"   \r\n", {0}},
+        ReadCase{std::string(700, ' ') + "42" + std::string(700, ' ') + "\r\n 9 \r\n", {42, 9}},
+        ReadCase{"5" + std::string(5000, 'x') + " 7 \r\n", {5, 7}},
+        ReadCase{std::string(511, ' ') + "12\r\n34", {12, 34}},
+        ReadCase{std::string(510, ' ') + "1\r\n2", {1, 2}},   // CR LF split over two buffers
+        ReadCase{std::string(510, ' ') + "1\n\r2 ", {12}}));  // LF and CR split
+
+TEST_F(DataFileTest, SixteenBitTarget) {
+  writeBytes(root_ / "N.TXT", " 1.5 \r\n 2.5 \r\n-14336 \r\n");
+  EXPECT_EQ(readAll("n.txt", NumberTarget::Int16), (std::vector<double>{2, 2, -14336}));
+
+  writeBytes(root_ / "N.TXT", " 40000 \r\n");
+  file_.openForReading("n.txt");
+  EXPECT_EQ(stopCode([&] { file_.readNumber(NumberTarget::Int16); }), 6);
+}
+
+TEST_F(DataFileTest, TypeCharacterThatDoesNotFitIsATypeMismatch) {
+  writeBytes(root_ / "N.TXT", " 1.5% \r\n");
+  file_.openForReading("n.txt");
+  EXPECT_EQ(stopCode([&] { file_.readNumber(); }), 13);
+}
+
+TEST_F(DataFileTest, ManyLinesRoundTripThroughTheBuffer) {
+  std::vector<float> values;
+  for (int i = 0; i < 3000; ++i) values.push_back(static_cast<float>(i % 7 == 0 ? -i : i) / 8);
+  writeAll("pxpic\\big.pic", values);
+  std::vector<double> read = readAll("pxpic\\big.pic");
+  ASSERT_EQ(read.size(), values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(read[i], values[i]) << i;
+}
+
+TEST_F(DataFileTest, CallsTheSystemOncePer512Bytes) {
+  file_.openForWriting("lines.dat");
+  for (int i = 0; i < 2000; ++i) file_.writeNumber(1);  // 5 bytes a line
+  file_.closeFile();
+  ASSERT_EQ(fs::file_size(root_ / "LINES.DAT"), 10000u);
+  EXPECT_EQ(file_.writeCalls(), 20u);  // 19 full buffers and the rest
+
+  file_.openForReading("lines.dat");
+  while (!file_.atEndOfFile()) file_.readNumber();
+  file_.closeFile();
+  EXPECT_EQ(file_.readCalls(), 21u);  // 20 buffers and the empty read at the end
+}
+
+TEST_F(DataFileTest, DestructorWritesWhatIsBuffered) {
+  {
+    DataFile other(root_);
+    other.openForWriting("left.dat");
+    other.writeNumber(4);
+    other.writeNumber(5);
+  }
+  EXPECT_EQ(contentsOf(root_ / "LEFT.DAT"), " 4 \r\n 5 \r\n");
+}
+
+TEST_F(DataFileTest, ReadOnlyFileOpenedForWriting) {
+  writeBytes(root_ / "pxpic" / "LOCKED.PIC", " 1 \r\n");
+  fs::permissions(root_ / "pxpic" / "LOCKED.PIC", fs::perms(0444));
+  AsUnprivilegedUser user;
+  if (!user.ready()) GTEST_SKIP() << "cannot give up root";
+  EXPECT_EQ(stopCode([&] { file_.openForWriting("pxpic\\locked.pic"); }), 75);
+  EXPECT_EQ(readAll("pxpic\\locked.pic"), std::vector<double>{1});
+}
+
+TEST_F(DataFileTest, NewFileInReadOnlyFolder) {
+  fs::permissions(root_ / "pxpic", fs::perms(0555));
+  AsUnprivilegedUser user;
+  if (!user.ready()) GTEST_SKIP() << "cannot give up root";
+  EXPECT_EQ(stopCode([&] { file_.openForWriting("pxpic\\new.pic"); }), 70);
+}
+
+TEST_F(DataFileTest, UnreadableFile) {
+  writeBytes(root_ / "SECRET.DAT", " 1 \r\n");
+  fs::permissions(root_ / "SECRET.DAT", fs::perms(0200));
+  AsUnprivilegedUser user;
+  if (!user.ready()) GTEST_SKIP() << "cannot give up root";
+  EXPECT_EQ(stopCode([&] { file_.openForReading("secret.dat"); }), 70);
+}
+
+TEST_F(DataFileTest, WriteProtectedDisk) {
+  fs::path disk = root_ / "ro";
+  if (!mountTmpfs(disk, "size=64k")) GTEST_SKIP() << "needs root to mount a tmpfs";
+  fs::create_directory(disk / "pxpic");
+  writeBytes(disk / "pxpic" / "OLD.PIC", " 1 \r\n");
+  ASSERT_EQ(mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+
+  DataFile onDisk(disk);
+  EXPECT_EQ(stopCode([&] { onDisk.openForWriting("pxpic\\new.pic"); }), 70);
+  EXPECT_EQ(stopCode([&] { onDisk.openForWriting("pxpic\\old.pic"); }), 70);
+  onDisk.openForReading("pxpic\\old.pic");
+  EXPECT_EQ(onDisk.readNumber(), 1);
+}
+
+TEST_F(DataFileTest, DiskFullStopsAndKeepsWhatWasWritten) {
+  fs::path disk = root_ / "small";
+  if (!mountTmpfs(disk, "size=64k")) GTEST_SKIP() << "needs root to mount a tmpfs";
+
+  DataFile onDisk(disk);
+  onDisk.openForWriting("full.dat");
+  int code = 0;
+  int lines = 0;
+  while (code == 0 && lines < 100000) {
+    code = stopCode([&] { onDisk.writeNumber(123); });
+    ++lines;
+  }
+  EXPECT_EQ(code, 61);
+  // The file was closed by the failure: nothing more is written at close.
+  EXPECT_EQ(stopCode([&] { onDisk.closeFile(); }), 0);
+  EXPECT_EQ(stopCode([&] { onDisk.writeNumber(1); }), 52);
+
+  std::string kept = contentsOf(disk / "FULL.DAT");
+  std::string expected;
+  while (expected.size() < kept.size()) expected += " 123 \r\n";
+  EXPECT_GT(kept.size(), 0u);
+  EXPECT_EQ(kept, expected.substr(0, kept.size()));
+}
+
+TEST_F(DataFileTest, DiskFullAtClose) {
+  fs::path disk = root_ / "small";
+  if (!mountTmpfs(disk, "size=64k")) GTEST_SKIP() << "needs root to mount a tmpfs";
+  // Fill the disk, leaving no room for the buffered lines.
+  {
+    std::FILE* filler = std::fopen((disk / "FILLER").c_str(), "wb");
+    ASSERT_NE(filler, nullptr);
+    std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size()) {
+    }
+    std::fclose(filler);
+  }
+  DataFile onDisk(disk);
+  onDisk.openForWriting("late.dat");
+  onDisk.writeNumber(1);
+  EXPECT_EQ(stopCode([&] { onDisk.closeFile(); }), 61);
+  EXPECT_EQ(stopCode([&] { onDisk.closeFile(); }), 0);
+}
+
+TEST_F(DataFileTest, NoFileHandleFree) {
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit none = saved;
+  none.rlim_cur = 0;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  int code = stopCode([&] { file_.openForWriting("x.dat"); });
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(code, 67);
+}
+
+TEST_F(DataFileTest, ListsAFolder) {
+  fs::create_directory(root_ / "pxpic" / "sub");
+  writeBytes(root_ / "pxpic" / "TESTER.PIC", "");
+  writeBytes(root_ / "pxpic" / ".hidden", "");
+  fs::create_symlink("TESTER.PIC", root_ / "pxpic" / "link.pic");
+  fs::create_symlink("nowhere", root_ / "pxpic" / "dangling");
+  mkfifo((root_ / "pxpic" / "fifo").c_str(), 0600);
+
+  FolderContents contents = file_.listFolder("PXPIC\\");
+  std::vector<std::string> listed;
+  for (const auto& entry : contents.entries) {
+    listed.push_back(entry.name + (entry.isFolder ? "/" : ""));
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"TESTER.PIC", "link.pic", "sub/"}));
+
+  struct statvfs space {};
+  ASSERT_EQ(statvfs((root_ / "pxpic").c_str(), &space), 0);
+  double expected = static_cast<double>(space.f_bavail) * space.f_frsize;
+  EXPECT_NEAR(static_cast<double>(contents.freeBytes), expected, expected * 0.01 + 1e6);
+}
+
+TEST_F(DataFileTest, ListingNamesTheSameFolderInAnyForm) {
+  writeBytes(root_ / "pxpic" / "A.PIC", "");
+  for (const char* name : {"pxpic", "PXPIC\\", "c:\\pxpic", "pxpic\\.", "/pxpic/"}) {
+    FolderContents contents = file_.listFolder(name);
+    ASSERT_EQ(contents.entries.size(), 1u) << name;
+    EXPECT_EQ(contents.entries[0].name, "A.PIC");
+  }
+}
+
+TEST_F(DataFileTest, ListingAMissingFolder) {
+  writeBytes(root_ / "data.txt", "");
+  EXPECT_EQ(stopCode([&] { file_.listFolder("nofolder\\"); }), 53);
+  EXPECT_EQ(stopCode([&] { file_.listFolder("data.txt\\"); }), 53);
+  EXPECT_EQ(stopCode([&] { file_.listFolder("d:\\pxpic\\"); }), 68);
+  EXPECT_EQ(stopCode([&] { file_.listFolder("..\\"); }), 64);
+}
+
+// Random and cut-off files never crash the reader: every readNumber takes at
+// least one byte or stops with an error of its own.
+TEST_F(DataFileTest, RandomFilesReadSafely) {
+  std::mt19937 generator(20240601);
+  const std::string alphabet = "0123456789   ,,\r\r\n\n\x1A.-+EeDd%&!#\t$x";
+  std::string valid;
+  for (int i = 0; i < 300; ++i) valid += " " + std::to_string(i * 37 % 1000) + " \r\n";
+
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    if (round % 3 == 0) {
+      bytes = valid.substr(0, generator() % valid.size());
+    } else {
+      std::size_t length = generator() % 1200;
+      for (std::size_t i = 0; i < length; ++i) {
+        bytes += generator() % 8 == 0 ? static_cast<char>(generator() % 256)
+                                   : alphabet[generator() % alphabet.size()];
+      }
+    }
+    writeBytes(root_ / "FUZZ.DAT", bytes);
+    file_.openForReading("fuzz.dat");
+    NumberTarget target = round % 2 == 0 ? NumberTarget::Single : NumberTarget::Int16;
+    std::size_t calls = 0;
+    int code = stopCode([&] {
+      while (!file_.atEndOfFile()) {
+        file_.readNumber(target);
+        ASSERT_LE(++calls, bytes.size());
+      }
+    });
+    // Blanks after the last number leave atEndOfFile false and end in 62.
+    EXPECT_TRUE(code == 0 || code == 6 || code == 13 || code == 62) << "code " << code;
+    file_.closeFile();
+  }
+}
+
+}  // namespace
