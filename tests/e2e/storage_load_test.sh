@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Load, end to end: a saved picture loaded back through the listing screen,
+# a picture under the menu, values past the rectangle, the listing screen.
+# $1 = the pentra2-headless program, $2 = the source folder.
+set -u
+runner=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+png="python3 $2/tests/e2e/storage_png.py"
+font=$2/src/device/font_data.cpp
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+folder() {
+  mkdir -p "$work/$1/pxdat" "$work/$1/pxpic"
+  printf ' 4 \r\n 24 \r\n 2 \r\n 513 \r\n 1027 \r\n 1541 \r\n' >"$work/$1/pxdat/PENTRA2.DAT"
+}
+
+run() {
+  (cd "$work" && "$runner" --dir "$1" --keys "$2" --redirected >"$work/$1.out" 2>"$work/$1.err")
+  local status=$?
+  [[ $status == 0 ]] || fail "$1: status $status"
+  if grep -q 'in module PENTRA2' "$work/$1.out"; then fail "$1: stopped: $(tail -n 1 "$work/$1.out")"; fi
+}
+
+bounds() { head -n 4 "$1" | tr -d '\r' | xargs; }
+
+folder blank
+run blank '{Enter}{snap blank.png}'
+
+# A drawing in the canvas: a line in colour 40, a circle in 41 and a line in
+# 42, saved with border 3, then New, then Load of the same name in lower case.
+folder trip
+mkdir "$work/trip/pxpic/SUB"
+draw='{Enter}c40{Enter} 6666 2222 i12{Enter}+2222 8 +44 '
+run trip "${draw}stester{Enter}3{Enter}{snap saved.png}n{snap new.png}l{snap listing.png}tester{Enter}{snap loaded.png}sagain{Enter}0{Enter}q"
+pic=$work/trip/pxpic/TESTER.PIC
+[[ $(bounds "$pic") == "146 174 106 154" ]] || fail "trip: bounds $(bounds "$pic")"
+$png same "$work/new.png" "$work/blank.png" || fail "trip: New did not clear the screen"
+$png same "$work/loaded.png" "$work/saved.png" || fail "trip: the loaded screen differs from the saved one"
+$png loaded-matches "$pic" "$work/loaded.png" "$work/blank.png" ||
+  fail "trip: the loaded screen is not the picture on the empty editor screen"
+for colour in 40 41 42; do
+  [[ $($png count "$work/loaded.png" 147 107 173 153 $colour) -gt 5 ]] || fail "trip: no colour $colour in the picture"
+done
+# The loaded bounds are the new saveBox.
+[[ $(bounds "$work/trip/pxpic/AGAIN.PIC") == "145 175 105 155" ]] ||
+  fail "trip: saving after Load gives bounds $(bounds "$work/trip/pxpic/AGAIN.PIC")"
+
+# The listing screen is mode 12h in its 16 colours: the header "C:\", the
+# entries ("." and ".." first, the folder SUB and the picture in the order of
+# the file system), the free space of the file system, the two prompt lines
+# on rows 19 and 20 in colours 2 and 9.
+[[ $($png size "$work/listing.png") == "640 480" ]] || fail "listing: size $($png size "$work/listing.png")"
+[[ $($png histogram "$work/listing.png" 0 0 639 479) =~ ^(0|2|4|9|15):[0-9]+( (0|2|4|9|15):[0-9]+)*$ ]] ||
+  fail "listing: colours $($png histogram "$work/listing.png" 0 0 639 479)"
+[[ $($png text "$work/listing.png" "$font" 1 15) == 'C:\' ]] || fail "listing: header '$($png text "$work/listing.png" "$font" 1 15)'"
+$png listing "$work/listing.png" "$font" >"$work/listing.txt"
+printf '%s\n' '|        .   <DIR> |' '|        ..  <DIR> |' >"$work/listing.expected"
+(cd "$work/trip/pxpic" && ls -f | grep -v '^\.\.\?$\|^AGAIN.PIC$') | sed 's/^SUB$/|SUB         <DIR> |/; s/^TESTER.PIC$/|TESTER  .PIC      |/' >>"$work/listing.expected"
+# Four entries fill the line, so an empty line follows them.
+echo "(empty line)" >>"$work/listing.expected"
+head -n 5 "$work/listing.txt" | diff - "$work/listing.expected" >/dev/null ||
+  fail "listing: entries $(head -n 5 "$work/listing.txt" | xargs -d '\n')"
+free_line=$(sed -n 6p "$work/listing.txt")
+free_now=$(python3 -c 'import os, sys; s = os.statvfs(sys.argv[1]); print(s.f_bavail * s.f_frsize)' "$work/trip/pxpic")
+if [[ $free_line =~ ^\ ([0-9]+)\ Bytes\ free$ ]]; then
+  # Other programs use the disk meanwhile: within 1 % of the space free now.
+  diff=$((BASH_REMATCH[1] - free_now))
+  ((diff < 0)) && diff=$((-diff))
+  ((diff * 100 <= free_now)) || fail "listing: ${BASH_REMATCH[1]} bytes free, the file system has $free_now"
+else
+  fail "listing: free-space line '$free_line'"
+fi
+[[ $(wc -l <"$work/listing.txt") == 6 ]] || fail "listing: $(cat "$work/listing.txt")"
+[[ $($png text "$work/listing.png" "$font" 19 2) == "Enter File To Open:" ]] || fail "listing: row 19 '$($png text "$work/listing.png" "$font" 19 2)'"
+[[ $($png text "$work/listing.png" "$font" 20 9) == "Don't use Extension.  For Example, open 'queen', not 'queen.pic'." ]] ||
+  fail "listing: row 20 '$($png text "$work/listing.png" "$font" 20 9)'"
+
+# A picture over the whole screen: the menu, the status labels and the canvas
+# frame are printed over it.
+folder full
+$png write-picture "$work/full/pxpic/FULL.PIC" -1 320 -1 200 xy
+run full '{Enter}lfull{Enter}{snap full.png}q'
+$png menu-over "$work/full/pxpic/FULL.PIC" "$work/full.png" "$work/blank.png" || fail "full: the menu is not over the picture"
+
+# Values past the rectangle go on into the rows below; -1 draws in the text
+# colour (15 after the switch back to mode 13h), 300 in colour 44, 7.5 in 8.
+folder extra
+$png write-picture "$work/extra/pxpic/EXTRA.PIC" 100 103 50 52 values:11,300,-1,7.5,15,16
+run extra '{Enter}lextra{Enter}{snap extra.png}q'
+for expected in "101 51 11" "102 51 44" "101 52 15" "102 52 8" "101 53 15" "102 53 16" "101 54 0" "103 51 0"; do
+  set -- $expected
+  [[ $($png pixel "$work/extra.png" "$1" "$2") == "$3" ]] ||
+    fail "extra: ($1,$2) is $($png pixel "$work/extra.png" "$1" "$2"), expected $3"
+done
+
+if ((failures > 0)); then
+  echo "$failures failure(s)" >&2
+  exit 1
+fi
+echo "load: all passed"
