@@ -1,0 +1,164 @@
+#include "host/png_image.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr std::size_t kSignatureSize = 8;
+
+// libpng reports errors by longjmp; the functions that set the jump point
+// hold no C++ objects, so nothing is skipped by the jump.
+struct PngFault {
+  char message[200] = "out of memory";
+};
+
+void onPngError(png_structp png, png_const_charp message) {
+  auto* fault = static_cast<PngFault*>(png_get_error_ptr(png));
+  std::snprintf(fault->message, sizeof fault->message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+struct PngHeader {
+  png_uint_32 width = 0, height = 0;
+  int bitDepth = 0, colourType = 0;
+};
+
+bool readHeader(png_structp png, png_infop info, std::FILE* file, PngHeader* header) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, file);
+  png_set_sig_bytes(png, kSignatureSize);
+  png_read_info(png, info);
+  png_get_IHDR(png, info, &header->width, &header->height, &header->bitDepth,
+               &header->colourType, nullptr, nullptr, nullptr);
+  return true;
+}
+
+// One byte per index whatever the bit depth; interlaced files are
+// assembled by libpng.
+bool readIndexRows(png_structp png, png_infop info, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_packing(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  png_read_image(png, rows);
+  png_read_end(png, nullptr);
+  return true;
+}
+
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, CloseFile>;
+
+[[noreturn]] void fail(PngReadError::Kind kind, const std::string& message) {
+  throw PngReadError(kind, message);
+}
+
+FileHandle openPng(const std::string& path) {
+  FileHandle file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    int err = errno;
+    if (err == ENOENT) fail(PngReadError::Kind::Missing, "File not found");
+    fail(PngReadError::Kind::Broken, std::strerror(err));
+  }
+  png_byte signature[kSignatureSize];
+  std::size_t got = std::fread(signature, 1, kSignatureSize, file.get());
+  if (got < kSignatureSize && std::ferror(file.get())) {
+    fail(PngReadError::Kind::Broken, std::strerror(errno));
+  }
+  if (got < kSignatureSize || png_sig_cmp(signature, 0, kSignatureSize) != 0) {
+    fail(PngReadError::Kind::NotPng, "not a PNG file");
+  }
+  return file;
+}
+
+void readPalettePixels(png_structp png, png_infop info, PngImage& image) {
+  png_colorp plte = nullptr;
+  int plteSize = 0;
+  if (png_get_PLTE(png, info, &plte, &plteSize) == 0) plteSize = 0;
+  png_bytep alpha = nullptr;
+  int alphaCount = 0;
+  if (png_get_tRNS(png, info, &alpha, &alphaCount, nullptr) == 0) alphaCount = 0;
+  for (int i = 0; i < plteSize; ++i) {
+    image.palette.push_back(PngColour{plte[i].red, plte[i].green, plte[i].blue});
+  }
+
+  std::size_t count = image.indices.size();
+  image.rgba.resize(count * 4);
+  for (std::size_t i = 0; i < count; ++i) {
+    int index = image.indices[i];
+    // libpng refuses indices beyond the PLTE only in some versions; such a
+    // pixel shows as opaque black.
+    PngColour colour = index < plteSize ? image.palette[index] : PngColour{};
+    image.rgba[4 * i] = colour.r;
+    image.rgba[4 * i + 1] = colour.g;
+    image.rgba[4 * i + 2] = colour.b;
+    image.rgba[4 * i + 3] = index < alphaCount ? alpha[index] : 255;
+  }
+}
+
+void readColourImage(const std::string& path, PngImage& result) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+    fail(PngReadError::Kind::Broken, "damaged PNG file: " + std::string(image.message));
+  }
+  image.format = PNG_FORMAT_RGBA;
+  result.rgba.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, result.rgba.data(), 0, nullptr) == 0) {
+    std::string message = image.message;
+    png_image_free(&image);
+    fail(PngReadError::Kind::Broken, "damaged PNG file: " + message);
+  }
+}
+
+}  // namespace
+
+PngImage readPngImage(const std::string& path) {
+  FileHandle file = openPng(path);
+  PngFault fault;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &fault, onPngError, onPngWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  PngHeader header;
+  bool haveHeader = info && readHeader(png, info, file.get(), &header);
+
+  PngImage image;
+  std::string problem;
+  PngReadError::Kind kind = PngReadError::Kind::Broken;
+  if (!haveHeader) {
+    problem = "damaged PNG file: " + std::string(fault.message);
+  } else if (static_cast<double>(header.width) * header.height > kMaxPngPixels) {
+    kind = PngReadError::Kind::TooLarge;
+    problem = "too large (" + std::to_string(header.width) + " x " + std::to_string(header.height) +
+              " pixels)";
+  } else {
+    image.width = static_cast<int>(header.width);
+    image.height = static_cast<int>(header.height);
+    image.indexed = header.colourType == PNG_COLOR_TYPE_PALETTE;
+  }
+  if (problem.empty() && image.indexed) {
+    image.indices.resize(static_cast<std::size_t>(image.width) * image.height);
+    std::vector<png_bytep> rows(header.height);
+    for (png_uint_32 y = 0; y < header.height; ++y) {
+      rows[y] = image.indices.data() + std::size_t(y) * header.width;
+    }
+    if (readIndexRows(png, info, rows.data())) {
+      readPalettePixels(png, info, image);
+    } else {
+      problem = "damaged PNG file: " + std::string(fault.message);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  file.reset();
+  if (!problem.empty()) fail(kind, problem);
+  if (!image.indexed) readColourImage(path, image);
+  return image;
+}

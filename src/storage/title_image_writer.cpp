@@ -1,0 +1,50 @@
+#include "storage/title_image_writer.h"
+
+#include <cstddef>
+
+void writeTitleImage(DataFile& file, std::string_view path, const ImageArray& image,
+                     const Where& where) {
+  if (image.empty() || image.size() > 32768) stopWithError(error::Overflow, where);
+  file.openForWriting(path, where);
+  file.writeInt16(static_cast<std::int16_t>(image.size() - 1), where);
+  for (std::int16_t element : image) file.writeInt16(element, where);
+  file.closeFile(where);
+}
+
+bool fitsImageArray(int width, int height) {
+  return width >= 1 && height >= 1 && width <= kMaxImageWidth &&
+         static_cast<long long>(width) * height <= kMaxImagePixels;
+}
+
+ImageArray packImage(int width, int height, std::span<const std::uint8_t> pixels,
+                     const Where& where) {
+  if (!fitsImageArray(width, height)) stopWithError(error::Overflow, where);
+  std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (pixels.size() != count) stopWithError(error::IllegalFunctionCall, where);
+  ImageArray image(2 + (count + 1) / 2, 0);
+  image[0] = static_cast<std::int16_t>(width * 8);
+  image[1] = static_cast<std::int16_t>(height);
+  for (std::size_t i = 0; i < count; ++i) {
+    auto element = static_cast<std::uint16_t>(image[2 + i / 2]);
+    element |= static_cast<std::uint16_t>(i % 2 == 0 ? pixels[i] : pixels[i] << 8);
+    image[2 + i / 2] = static_cast<std::int16_t>(element);
+  }
+  return image;
+}
+
+UnpackedImage unpackImage(const ImageArray& image, const Where& where) {
+  if (image.size() < 2) stopWithError(error::IllegalFunctionCall, where);
+  UnpackedImage result;
+  result.width = image[0] / 8;
+  result.height = image[1];
+  if (result.width < 1 || result.height < 1) stopWithError(error::IllegalFunctionCall, where);
+  std::size_t count =
+      static_cast<std::size_t>(result.width) * static_cast<std::size_t>(result.height);
+  if (2 + (count + 1) / 2 > image.size()) stopWithError(error::IllegalFunctionCall, where);
+  result.pixels.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    auto element = static_cast<std::uint16_t>(image[2 + i / 2]);
+    result.pixels[i] = static_cast<std::uint8_t>(i % 2 == 0 ? element : element >> 8);
+  }
+  return result;
+}
