@@ -52,8 +52,9 @@ void Display::requireGraphics(const Where& where) const {
   if (mode_ == ScreenMode::Text) stopWithError(error::IllegalFunctionCall, where);
 }
 
-int Display::drawColour(double colour) const {
-  int c = roundToInt(colour);
+// A colour is a 16-bit integer: outside -32768..32767 it is an overflow.
+int Display::drawColour(double colour, const Where& where) const {
+  int c = toInt16(colour, where);
   if (c == -1) return textColor_;
   return mode_ == ScreenMode::Vga12 ? (c & 15) : (c & 255);
 }
@@ -108,7 +109,7 @@ void Display::clearScreen() {
 }
 
 void Display::setTextColor(double colour, const Where& where) {
-  int c = roundToInt(colour);
+  int c = toInt16(colour, where);
   if (c < 0 || c > shapeOf(mode_).highestTextColour) {
     stopWithError(error::IllegalFunctionCall, where);
   }
@@ -117,8 +118,8 @@ void Display::setTextColor(double colour, const Where& where) {
 }
 
 void Display::setTextCursor(double row, double col, const Where& where) {
-  int r = roundToInt(row);
-  int c = roundToInt(col);
+  int r = toInt16(row, where);
+  int c = toInt16(col, where);
   if (r < 1 || r > rows_ || c < 1 || c > columns_) {
     stopWithError(error::IllegalFunctionCall, where);
   }
@@ -207,7 +208,7 @@ void Display::setPixelLocked(int x, int y, int colour) {
 void Display::drawLine(double x1, double y1, double x2, double y2, double colour,
                        const Where& where) {
   requireGraphics(where);
-  const int c = drawColour(colour);
+  const int c = drawColour(colour, where);
   long long px = roundToInt(x1), py = roundToInt(y1);
   long long qx = roundToInt(x2), qy = roundToInt(y2);
   const long long W = frame_.width, H = frame_.height;
@@ -275,9 +276,9 @@ int Display::readPixel(double x, double y, const Where& where) {
 
 void Display::drawCircle(double x, double y, double radius, double colour, const Where& where) {
   requireGraphics(where);
-  if (roundToInt(colour) < -1 || radius < 0) stopWithError(error::IllegalFunctionCall, where);
+  const int c = drawColour(colour, where);
+  if (toInt16(colour, where) < -1 || radius < 0) stopWithError(error::IllegalFunctionCall, where);
   if (std::nearbyint(radius) > 32767.0) stopWithError(error::Overflow, where);
-  const int c = drawColour(colour);
   const long long r = roundToInt(radius);
   const long long cx = roundToInt(x), cy = roundToInt(y);
   // 213/256, not 5/6: the vertical squeeze of the 320x200 screen.

@@ -64,7 +64,7 @@ class Display {
   void scrollUp();
   void setPixelLocked(int x, int y, int colour);
   void requireGraphics(const Where& where) const;
-  int drawColour(double colour) const;
+  int drawColour(double colour, const Where& where) const;
 
   Host& host_;
   FrameBuffer& frame_;

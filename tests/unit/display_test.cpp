@@ -133,6 +133,12 @@ TEST_F(Screen13, RefusedArgumentsStopWithTheirCodes) {
   EXPECT_EQ(stopCodeOf([&] { display.setTextCursor(0, 5); }), 5);
   EXPECT_EQ(stopCodeOf([&] { display.setTextCursor(1, 41); }), 5);
   EXPECT_EQ(stopCodeOf([&] { display.setScreenMode(0x0D); }), 5);
+  // Colours and text positions are 16-bit integers.
+  EXPECT_EQ(stopCodeOf([&] { display.drawLine(1, 1, 1, 1, 32768); }), 6);
+  EXPECT_EQ(stopCodeOf([&] { display.drawLine(1, 1, 1, 1, 32767); }), -1);
+  EXPECT_EQ(stopCodeOf([&] { display.drawCircle(9, 9, 2, -40000); }), 6);
+  EXPECT_EQ(stopCodeOf([&] { display.setTextColor(40000); }), 6);
+  EXPECT_EQ(stopCodeOf([&] { display.setTextCursor(1, 70000); }), 6);
 }
 
 TEST(Display, GraphicsOperationsAreRefusedInTextMode) {
