@@ -129,34 +129,38 @@ class PictureFuzz : public testing::Test {
       EXPECT_TRUE(isReadingError(fileCode)) << "stop code " << fileCode;
     }
 
+    // Drawn, a value is a colour: a 16-bit integer, so the screen reader
+    // stops with "Overflow" at the first one outside -32768..32767.
+    std::size_t drawable = 0;
+    while (drawable < sink.puts.size() && fitsSixteenBits(sink.puts[drawable].colour)) ++drawable;
     dev_.display.setTextColor(7);
     int screenCode = stopCodeOf([&] { readPicture(dev_, kPath); });
     dev_.file.closeFile();
-    EXPECT_EQ(screenCode, fileCode) << "the screen reader ends otherwise than the file reader";
+    EXPECT_EQ(screenCode, drawable < sink.puts.size() ? error::Overflow : fileCode);
     EXPECT_EQ(host_.frame.pixels.size(), static_cast<std::size_t>(kWidth * kHeight));
-    if (fileCode == -1) expectScreenOf(sink.puts);
+    expectScreenOf(std::vector<Put>(sink.puts.begin(), sink.puts.begin() + drawable));
     return fileCode;
   }
 
+  static bool fitsSixteenBits(float colour) {
+    double c = std::nearbyint(colour);
+    return c >= -32768 && c <= 32767;
+  }
+
   // The screen holds what the file reader put, each value at its rounded
-  // position, as a colour modulo 256, -1 in the text colour (7); the rest is
-  // black. Colours far outside any palette are left unchecked.
+  // position, in its low 8 bits, -1 in the text colour (7); the rest is black.
   void expectScreenOf(const std::vector<Put>& puts) {
     std::vector<int> expected(kWidth * kHeight, 0);
     for (const Put& put : puts) {
       double x = std::nearbyint(put.x);
       double y = std::nearbyint(put.y);
       if (!(x >= 0 && x < kWidth && y >= 0 && y < kHeight)) continue;
-      int& pixel = expected[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)];
-      double colour = std::nearbyint(put.colour);
-      if (std::fabs(colour) > 1e6 || (colour == -1 && put.colour != -1)) {
-        pixel = -1;
-      } else {
-        pixel = colour == -1 ? 7 : (static_cast<int>(colour) % 256 + 256) % 256;
-      }
+      int colour = static_cast<int>(std::nearbyint(put.colour));
+      expected[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)] =
+          colour == -1 ? 7 : colour & 255;
     }
     for (std::size_t i = 0; i < expected.size(); ++i) {
-      if (expected[i] == -1 || host_.frame.pixels[i] == expected[i]) continue;
+      if (host_.frame.pixels[i] == expected[i]) continue;
       ADD_FAILURE() << "pixel (" << i % kWidth << ", " << i / kWidth << ") is "
                     << int(host_.frame.pixels[i]) << ", the file gives " << expected[i];
       return;
@@ -286,8 +290,11 @@ INSTANTIATE_TEST_SUITE_P(
                 error::InputPastEnd, 0},
         OddFile{"a 16-bit type character that does not fit",
                 pictureText(" 1", " 5", " 1", " 5", 1) + line("40000%"), error::TypeMismatch, 0},
-        OddFile{"colours far outside 0..255", pictureText(" 1", " 5", " 1", " 5", 0) + line(" 1E+30") + line("-3E+38"),
+        OddFile{"colours outside 16 bits", pictureText(" 1", " 5", " 1", " 5", 0) + line(" 1E+30") + line("-3E+38"),
                 -1, 2},
+        OddFile{"colours far outside 0..255", pictureText(" 1", " 5", " 1", " 5", 0) + line(" 32767") + line("-32768") +
+                    line("-2") + line("-0.6") + line(" 255.5"),
+                -1, 5},
         OddFile{"many values past the rectangle", pictureText(" 0", " 3", " 0", " 3", 0) + repeated(line(" 9"), 5000),
                 -1, 5000}),
     [](const testing::TestParamInfo<OddFile>& info) {
