@@ -43,6 +43,7 @@ px 150 110 4
 EOF
 done <<'EOF'
 radius_0 0 0 1
+radius_minus_0 -0 0 1
 radius_half .5 0 1
 radius_1 1 1 5
 radius_1_5 1.5 2 13
@@ -140,6 +141,44 @@ text 2 16 5 | 5 |
 px 155 110 5
 EOF
 
+# The questions and their clearing blanks replace whatever was drawn in
+# their cells: here a canvas flooded in colour 4 from its left edge, the
+# cursor left at (6,110).
+flooded="{Enter}+$(printf '4%.0s' {1..28})mmmmmmmm4f"
+run erase_radius "${flooded}i5{Enter}"
+expect_screen erase_radius.png <<'EOF'
+only 4 88 26 95 31
+only 0 96 26 199 31
+only 4 200 26 207 31
+only 0 6 32 95 39
+only 4 96 32 103 39
+only 3 5 25 314 25
+only 3 5 25 5 165
+EOF
+run erase_colour "${flooded}c7{Enter}"
+expect_screen erase_colour.png <<'EOF'
+only 4 64 26 71 31
+only 0 72 26 199 31
+only 4 200 26 207 31
+only 0 6 32 63 39
+only 4 64 32 71 39
+EOF
+# The shade question: its blanks stay, and the shade from a cursor inside the
+# flood paints only the cursor pixel, which the fill first sets to 0.
+run erase_speed "${flooded}h1{Enter}"
+expect_screen erase_speed.png <<'EOF'
+only 4 72 26 79 31
+only 0 80 26 223 31
+only 4 224 26 231 31
+only 0 6 32 127 39
+only 4 128 32 135 39
+px 6 110 17
+px 7 110 4
+px 6 109 4
+px 6 111 4
+count 17 6 26 313 164 1
+EOF
+
 # Radii the display refuses end the program with the report line.
 while read -r name typed message; do
   run "$name" "{Enter}i$typed{Enter}6"
@@ -150,6 +189,7 @@ while read -r name typed message; do
     fail "$name: console output |$console|"
 done <<'EOF'
 negative -1 Illegal function call
+negative_small -.4 Illegal function call
 too_large 32767.5 Overflow
 EOF
 run largest '{Enter}i32767.4{Enter}'

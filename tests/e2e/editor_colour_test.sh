@@ -48,8 +48,8 @@ EOF
 # Afterwards row 4 columns 10..25 and row 5 columns 1..8 are blank again, the
 # frame is drawn over them, and the colour is printed twice at (2,16).
 expect_screen asking.png <<'EOF'
-only 0 72 24 207 24
-only 0 72 26 207 31
+only 0 72 24 199 24
+only 0 72 26 199 31
 only 0 0 32 4 39
 only 0 6 32 63 39
 only 3 5 25 314 25

@@ -112,6 +112,34 @@ only 17 150 26 154 164
 only 18 155 26 159 164
 EOF
 
+# Floods where the text and the frame bound them, compared with the screen
+# just before "f" flooded by the rule: below the frame, in the menu rows,
+# from a cursor on the frame, inside a circle, right of a diagonal line.
+while read -r name x y colour keys; do
+  run "$name" "{Enter}$keys{snap $name.before.png}f"
+  expect_ended "$name" script
+  expect_screen "$name.png" <<EOF
+flood $work/$name.before.png $x $y $colour
+EOF
+done <<EOF
+below_frame 150 170 3 $(printf '2%.0s' {1..12})
+menu_rows 150 20 3 $(printf '8%.0s' {1..18})
+on_frame 150 25 3 $(printf '8%.0s' {1..17})
+in_circle 145 110 4 +i20{Enter}4
+right_of_line 140 105 5 ++ 6668 44444
+EOF
+expect_screen on_frame.png <<'EOF'
+px 150 24 3
+px 150 26 3
+px 151 24 0
+only 3 5 25 314 25
+EOF
+expect_screen in_circle.png <<'EOF'
+px 169 110 4
+px 171 110 0
+px 144 110 0
+EOF
+
 # With the cursor off the screen nothing is background: nothing is painted
 # and the program goes on.
 run off_screen "{Enter}$(printf '8%.0s' {1..23})f6"

@@ -44,6 +44,14 @@ only 3 155 110 160 110
 count 3 6 26 313 164 6
 EOF
 
+# The key that ends the title is not passed on to the editor.
+for key in 6 q '{Left}' i; do
+  name=title_key_$(printf '%s' "$key" | tr -c 'a-zA-Z0-9' '_')
+  run "$name" "$key"
+  expect_ended "$name" script
+  expect_same_screen "$name" fresh
+done
+
 # A long session: every pass of the loop hands over to the next one without
 # piling up, so many thousand keys end as a short run with the same effect.
 run long "{Enter}$(printf '64%.0s' {1..50000})$(printf 'i3{Enter}%.0s' {1..3000})$(printf 'c5{Enter}%.0s' {1..3000})"

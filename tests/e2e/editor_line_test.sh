@@ -69,4 +69,13 @@ count 5 6 26 313 164 17
 count 3 6 26 313 164 0
 EOF
 
+# The circle tool does not end a stretch either: after the circle the next
+# move still stretches the band from (150,110).
+run across_circle '{Enter} 66i3{Enter}6 '
+expect_ended across_circle script
+expect_screen across_circle.png <<'EOF'
+only 3 150 110 165 110
+outline 160 110 3 3
+EOF
+
 finish

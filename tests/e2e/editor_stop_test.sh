@@ -55,4 +55,23 @@ for key in '{Ctrl+C}' '{Ctrl+Break}'; do
   expect_same_screen "$name" moved
 done
 
+# On a terminal the console output is also drawn on the graphics screen at
+# the text cursor: "*Break*" right after the typed line, then the key prompt
+# on the next row; the key that ends the wait is read from the script. (The
+# terminal comes from script(1), when it is there.)
+if command -v script >/dev/null; then
+  make_folder "$work/terminal"
+  command=$(printf '%q ' "$runner" --dir terminal --keys '{Enter}i12{Ctrl+C}x' --screen terminal.png)
+  (cd "$work" && script -qec "$command" /dev/null </dev/null >"$work/terminal.out" 2>&1)
+  checks=$((checks + 1))
+  grep -q 'pentra2-headless: program ended' "$work/terminal.out" || fail "terminal: $(cat "$work/terminal.out")"
+  expect_screen terminal.png <<'EOF'
+text 5 1 6 |? 12|
+text 5 5 * |*Break* |
+text 6 1 * |Hit any key to return to system |
+EOF
+else
+  echo "script(1) is missing: the terminal case is not run"
+fi
+
 finish

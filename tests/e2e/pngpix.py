@@ -27,6 +27,9 @@ Check lines (rectangles inclusive; '#' starts a comment):
                             columns since X1), as the shade paints it
   pal I R G B               palette entry I is (R, G, B) in 8-bit levels
   same FILE2 X1 Y1 X2 Y2    the rectangle equals the one of FILE2
+  flood FILE2 X Y V         the screen is FILE2 after a flood in colour V
+                            from the cursor at (X, Y), with the canvas
+                            frame drawn again
 """
 import re
 import struct
@@ -153,6 +156,38 @@ def circle_pixels(cx, cy, r):
         d, y = d + 2 * y + 3, y + 1
 
 
+def flooded(before, cx, cy, colour):
+    """The pixels of `before` after the column flood from (cx, cy): each
+    column over its background run through the start row, going right while
+    the start row is background; then the frame drawn again."""
+    pixels = bytearray(before.pixels)
+
+    def at(x, y):
+        return pixels[y * before.width + x] if 0 <= x < before.width and 0 <= y < before.height else -1
+
+    def put(x, y, v):
+        if 0 <= x < before.width and 0 <= y < before.height:
+            pixels[y * before.width + x] = v % 256
+
+    put(cx, cy, 0)
+    x = cx
+    while True:
+        y = cy - 1
+        while at(x, y) in (0, 16):
+            y -= 1
+        y += 1
+        while at(x, y) in (0, 16):
+            put(x, y, colour)
+            y += 1
+        x += 1
+        if at(x, cy) not in (0, 16):
+            break
+    for fx, fy in (line_pixels(5, 25, 314, 25) + line_pixels(314, 25, 314, 165) +
+                   line_pixels(314, 165, 5, 165) + line_pixels(5, 165, 5, 25)):
+        put(fx, fy, 3)
+    return pixels
+
+
 def count_of(screen, v, x1, y1, x2, y2):
     return sum(1 for _, _, p in screen.rect(x1, y1, x2, y2) if p == v)
 
@@ -221,6 +256,10 @@ def check_line(screen, glyphs, words, raw):
     if kind == "pal":
         i, rgb = int(args[0]), tuple(map(int, args[1:4]))
         return "" if screen.palette[i] == rgb else f"found {screen.palette[i]}"
+    if kind == "flood":
+        want = flooded(Screen(args[0]), *map(int, args[1:4]))
+        return first_bad(screen.rect(0, 0, screen.width - 1, screen.height - 1),
+                         lambda x, y, p: p == want[y * screen.width + x])
     if kind == "same":
         other = Screen(args[0])
         x1, y1, x2, y2 = map(int, args[1:5])

@@ -213,6 +213,17 @@ TEST_F(LineEntryTest, ALineThatScrollsTheScreenIsStillEditedInPlace) {
   EXPECT_EQ(display.textColumn(), 1);
 }
 
+TEST_F(LineEntryTest, AnInsertThatLengthensTheLineOverTheLastRowScrollsIt) {
+  display.setTextCursor(24, 1);
+  const std::string typed(40, 'a');
+  typeKeys(host, typed + "{Home}{Ins}x{Enter}");
+  EXPECT_EQ(entry.editLine(), "x" + typed);
+  EXPECT_EQ(screenRow(23, 1, 40), "x" + typed.substr(1));
+  EXPECT_EQ(screenRow(24, 1, 2), "a ");
+  EXPECT_EQ(display.textRow(), 23);
+  EXPECT_EQ(display.textColumn(), 2);
+}
+
 TEST_F(LineEntryTest, A256thCharacterBeepsAndChangesNothing) {
   const std::string full(255, '7');
   for (std::string extra : {"8", "{Home}{Ins}8", "{Left}{Ins}8", "{Right}"}) {
