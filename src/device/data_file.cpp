@@ -253,12 +253,14 @@ void DataFile::writeLine(std::string_view text, const Where& where) {
 
 void DataFile::writeNumber(float v, const Where& where) {
   requireWriting(where);
-  writeLine(numberText(v), where);
+  char text[kNumberTextMax];
+  writeLine(std::string_view(text, formatNumberText(v, text)), where);
 }
 
 void DataFile::writeInt16(std::int16_t v, const Where& where) {
   requireWriting(where);
-  writeLine(numberTextInt16(v), where);
+  char text[kNumberTextMax];
+  writeLine(std::string_view(text, formatNumberTextInt16(v, text)), where);
 }
 
 // The next byte without taking it, or -1 when the host file has no more.
