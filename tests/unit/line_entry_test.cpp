@@ -166,6 +166,14 @@ TEST_F(LineEntryTest, EditingKeysGiveTheLineTheCursorAndTheScreen) {
   }
 }
 
+TEST_F(LineEntryTest, KeysTypedAheadAreReadAsIfTypedDuringTheEntry) {
+  for (char c : std::string("12\r")) host.keys.push(KeyEvent{static_cast<std::uint8_t>(c), 0, false});
+  display.setTextCursor(5, 1);
+  EXPECT_EQ(entry.editLine(), "12");
+  EXPECT_EQ(screenRow(5, 1, 3), "12 ");
+  EXPECT_TRUE(host.seen.empty());
+}
+
 TEST_F(LineEntryTest, TheLineIsShownFromWhereEditingStarts) {
   display.setTextCursor(9, 20);
   typeKeys(host, "abc{Left}{Left}{Backspace}{Enter}");
@@ -276,15 +284,22 @@ TEST_F(LineEntryTest, ARejectedNumberIsAskedAgainTwoRowsBelow) {
   EXPECT_EQ(display.textColumn(), 1);
 }
 
-TEST_F(LineEntryTest, AnOverflowShowsItsMessageBeforeRedoFromStart) {
-  display.setTextCursor(5, 1);
-  typeKeys(host, "1E39{Enter}7{Enter}");
-  EXPECT_EQ(entry.enterNumber(), 7.0f);
-  EXPECT_EQ(screenRow(5, 1, 6), "? 1E39");
-  EXPECT_EQ(screenRow(6, 1, 16), std::string(16, ' '));
-  EXPECT_EQ(screenRow(7, 1, 9), "Overflow ");
-  EXPECT_EQ(screenRow(8, 1, 16), "Redo from start ");
-  EXPECT_EQ(screenRow(9, 1, 4), "? 7 ");
+TEST_F(LineEntryTest, AConversionErrorShowsItsMessageBeforeRedoFromStart) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"1E39", "Overflow"}, {"1.5%", "Type mismatch"}, {"70000%", "Type mismatch"}, {"1e3&", "Type mismatch"},
+  };
+  for (const auto& [typed, message] : cases) {
+    SCOPED_TRACE(typed);
+    display.clearScreen();
+    display.setTextCursor(5, 1);
+    typeKeys(host, typed + "{Enter}7{Enter}");
+    EXPECT_EQ(entry.enterNumber(), 7.0f);
+    EXPECT_EQ(screenRow(5, 1, typed.size() + 3), "? " + typed + " ");
+    EXPECT_EQ(screenRow(6, 1, 16), std::string(16, ' '));
+    EXPECT_EQ(screenRow(7, 1, message.size() + 1), message + " ");
+    EXPECT_EQ(screenRow(8, 1, 16), "Redo from start ");
+    EXPECT_EQ(screenRow(9, 1, 4), "? 7 ");
+  }
 }
 
 TEST_F(LineEntryTest, NumberAnswers) {
