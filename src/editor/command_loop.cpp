@@ -13,8 +13,6 @@ void setPixel(Display& display, float x, float y, float colour) {
   display.drawLine(x, y, x, y, colour);
 }
 
-void blanks(Display& display, int count) { display.printText(std::string(count, ' ')); }
-
 // Takes the cursor into the rectangle a Save writes.
 void enlargeSaveBox(EditorState& s) {
   if (s.cursorX < s.saveBox.minX) s.saveBox.minX = s.cursorX;
@@ -40,14 +38,9 @@ Entry pollStep(Editor& ed) {
     s.under = static_cast<float>(display.readPixel(s.cursorX, s.cursorY));
   }
   if (key == "i") {
-    display.setTextColor(6);
-    display.setTextCursor(4, 13);
-    display.printText("Enter Radius:");
-    s.radius = ed.dev.entry.enterNumber();
-    display.setTextCursor(4, 13);
-    blanks(display, 13);
-    display.setTextCursor(5, 1);
-    blanks(display, 12);
+    s.radius = askNumber(ed, 13, "Enter Radius:");
+    blankCells(display, 4, 13, 13);
+    blankCells(display, 5, 1, 12);
     display.drawCircle(s.cursorX, s.cursorY, s.radius, s.color);
     return Entry::FrameStep;
   }
@@ -68,16 +61,10 @@ Entry pollStep(Editor& ed) {
     return Entry::Fill;
   }
   if (key == "c") {
-    display.setTextColor(6);
-    display.setTextCursor(4, 13);
-    display.printText("Enter Color:");
-    s.color = ed.dev.entry.enterNumber();
-    display.setTextCursor(4, 10);
-    blanks(display, 16);
-    display.setTextCursor(5, 1);
-    blanks(display, 8);
-    display.setTextCursor(2, 16);
-    blanks(display, 5);
+    s.color = askNumber(ed, 13, "Enter Color:");
+    blankCells(display, 4, 10, 16);
+    blankCells(display, 5, 1, 8);
+    blankCells(display, 2, 16, 5);
     if (s.color < 1 || s.color > 250) s.color = 3;
   }
   if (key == "p" && s.under != 0 && s.under != 16) s.color = s.under;

@@ -1,4 +1,5 @@
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "editor/editor_state.h"
@@ -57,6 +58,19 @@ void drawCanvasFrame(Display& display) {
   display.drawLine(314, 25, 314, 165, 3);
   display.drawLine(314, 165, 5, 165, 3);
   display.drawLine(5, 165, 5, 25, 3);
+}
+
+float askNumber(Editor& ed, int col, std::string_view question) {
+  Display& display = ed.dev.display;
+  display.setTextColor(6);
+  display.setTextCursor(4, col);
+  display.printText(question);
+  return ed.dev.entry.enterNumber();
+}
+
+void blankCells(Display& display, int row, int col, int count) {
+  display.setTextCursor(row, col);
+  display.printText(std::string(count, ' '));
 }
 
 Entry newPicture(Editor& ed) {

@@ -1,5 +1,3 @@
-#include <string>
-
 #include "editor/editor_state.h"
 
 // Paints the background run through the start row in the cursor's column,
@@ -10,14 +8,9 @@ Entry fill(Editor& ed) {
   EditorState& s = ed.s;
   const bool shade = s.fillMode == 0;
   if (shade) {
-    display.setTextColor(6);
-    display.setTextCursor(4, 11);
-    display.printText("Fill How Fast: 1-5");
-    s.fillSpeed = ed.dev.entry.enterNumber();
-    display.setTextCursor(4, 11);
-    display.printText(std::string(18, ' '));
-    display.setTextCursor(5, 1);
-    display.printText(std::string(16, ' '));
+    s.fillSpeed = askNumber(ed, 11, "Fill How Fast: 1-5");
+    blankCells(display, 4, 11, 18);
+    blankCells(display, 5, 1, 16);
   }
   if (s.fillSpeed > 5 || s.fillSpeed < 1) s.fillSpeed = 1;
   display.drawLine(s.cursorX, s.cursorY, s.cursorX, s.cursorY, 0);

@@ -25,13 +25,10 @@ Entry save(Editor& ed) {
   const std::string path = "PXPIC\\" + s.name + ".PIC";
   display.setTextCursor(4, 1);
   display.printText(std::string(13, ' ') + "Border: 0-15:" + std::string(17, ' '));
-  display.setTextCursor(5, 1);
-  display.printText(std::string(13, ' '));
+  blankCells(display, 5, 1, 13);
   s.border = ed.dev.entry.enterNumber();
-  display.setTextCursor(4, 14);
-  display.printText(std::string(13, ' '));
-  display.setTextCursor(5, 1);
-  display.printText(std::string(8, ' '));
+  blankCells(display, 4, 14, 13);
+  blankCells(display, 5, 1, 8);
   drawCanvasFrame(display);
 
   SaveBox& box = s.saveBox;
