@@ -176,7 +176,10 @@ std::optional<KeyEvent> mapKeyDown(KeyMapState& state, const HostKey& press) {
   }
 }
 
+// The text of a key press comes before its release, so after any release
+// text is typed text again (text from an input method has no key press).
 std::optional<KeyEvent> mapKeyUp(KeyMapState& state, const HostKey& release) {
+  state.textWanted = true;
   const bool altKey = release.key == SDLK_LALT || release.key == SDLK_RALT;
   if (!altKey || (release.mods & KMOD_ALT)) return std::nullopt;
   const int number = state.altNumber;

@@ -1,6 +1,7 @@
 #include "host/sdl_host.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -325,8 +326,10 @@ void showFrame(VideoState& video, const FrameSnapshot& snap) {
   video.redraw = false;
 }
 
+// ASCII only: under the C locale SDL's X11 backend drops a title it cannot
+// convert, and the old one stays.
 void setTitleMessage(VideoState& video, const std::string& message) {
-  SDL_SetWindowTitle(video.window, (std::string(kTitle) + " \u2014 " + message).c_str());
+  SDL_SetWindowTitle(video.window, (std::string(kTitle) + " - " + message).c_str());
   video.titleMessage = true;
   video.titleBackAt = Clock::now() + kTitleMessageTime;
 }
@@ -367,6 +370,14 @@ void toggleFullscreen(VideoState& video) {
   video.redraw = true;
 }
 
+// A standard descriptor closed at start would be taken by the next file SDL
+// opens (the display connection): the console would then read and write that.
+void keepStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDWR);
+  }
+}
+
 HostKey hostKeyOf(const SDL_Keysym& keysym) { return HostKey{keysym.sym, keysym.scancode, keysym.mod}; }
 
 bool isEnter(SDL_Scancode scancode) {
@@ -386,6 +397,7 @@ SdlHost::Clock::time_point SdlHost::nextFrame() const {
 }
 
 int SdlHost::run() {
+  keepStandardDescriptors();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "pentra2: cannot start the window system: %s\n", SDL_GetError());
     return 1;

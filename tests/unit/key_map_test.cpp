@@ -153,6 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
               down(SDLK_b, SDL_SCANCODE_B), text("b")},
              {scan(0x1E), code('b')}},
 
+        Case{"TextWithoutKeyPressAfterARelease",
+             {down(SDLK_KP_0, SDL_SCANCODE_KP_0, KMOD_LALT), up(SDLK_KP_0, SDL_SCANCODE_KP_0, KMOD_LALT),
+              text("\xC3\xA9")},
+             {code(130)}},
         Case{"UnknownKey", {down(SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK)}, {}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
