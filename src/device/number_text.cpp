@@ -171,6 +171,13 @@ std::size_t formatNumberText(float v, char (&out)[kNumberTextMax]) {
     text.put("INF", 3);
     return text.length;
   }
+  // Whole numbers of at most 7 digits (every pixel of a picture) are their
+  // plain digits; no need for the exact expansion.
+  const float magnitude = std::fabs(v);
+  if (magnitude < 1e7f && magnitude == std::floor(magnitude)) {
+    auto result = std::to_chars(out + text.length, out + kNumberTextMax, static_cast<long>(magnitude));
+    return static_cast<std::size_t>(result.ptr - out);
+  }
 
   Decimal d = exactDecimal(v);
   keepSevenDigits(d);
