@@ -142,8 +142,9 @@ std::optional<std::uint8_t> cp437FromUnicode(char32_t c) {
 std::optional<KeyEvent> mapKeyDown(KeyMapState& state, const HostKey& press) {
   const Chord chord = chordOf(press.mods);
   state.textWanted = !chord.ctrl && !chord.alt;
+  // Ctrl+Pause is Break; so is Ctrl+Scroll Lock, as on the first PC keyboards.
   const bool breakKey = press.scancode == SDL_SCANCODE_PAUSE || press.key == SDLK_PAUSE ||
-                        press.scancode == SDL_SCANCODE_SCROLLLOCK;
+                        press.scancode == SDL_SCANCODE_CANCEL || press.scancode == SDL_SCANCODE_SCROLLLOCK;
   if (chord.ctrl && breakKey) return KeyEvent{0, 0, true};
   if (press.key >= SDLK_a && press.key <= SDLK_z) return letterKey(press.key, chord);
   if (chord.alt && press.key >= SDLK_0 && press.key <= SDLK_9) return altDigit(press.key);

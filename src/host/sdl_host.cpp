@@ -352,8 +352,9 @@ std::string screenshotName() {
 void saveScreenshot(VideoState& video, const FrameBuffer& frame) {
   const FrameSnapshot snap = snapshotOf(frame);
   if (snap.mode == ScreenMode::Text) return;
-  const std::string name = screenshotName();
+  std::string name = "the screen";
   try {
+    name = screenshotName();
     writeIndexedPng(name, snap);
     setTitleMessage(video, "saved " + name);
   } catch (const std::runtime_error& failure) {

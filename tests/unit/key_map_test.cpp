@@ -87,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"F1", {down(SDLK_F1, SDL_SCANCODE_F1)}, {scan(0x3B)}},
         Case{"F10", {down(SDLK_F10, SDL_SCANCODE_F10)}, {scan(0x44)}},
         Case{"F11", {down(SDLK_F11, SDL_SCANCODE_F11)}, {scan(0x85)}},
+        Case{"F12", {down(SDLK_F12, SDL_SCANCODE_F12)}, {scan(0x86)}},
         Case{"ShiftF1", {down(SDLK_F1, SDL_SCANCODE_F1, KMOD_LSHIFT)}, {scan(0x54)}},
 
         Case{"Enter", {down(SDLK_RETURN, SDL_SCANCODE_RETURN)}, {code(13, 0x1C)}},
@@ -98,6 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CtrlC", {down(SDLK_c, SDL_SCANCODE_C, KMOD_RCTRL)}, {code(3, 0x2E)}},
         Case{"CtrlZ", {down(SDLK_z, SDL_SCANCODE_Z, KMOD_LCTRL | KMOD_LSHIFT)}, {code(26, 0x2C)}},
         Case{"CtrlPause", {down(SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_LCTRL)}, {kBreak}},
+        Case{"CtrlScrollLock", {down(SDLK_SCROLLLOCK, SDL_SCANCODE_SCROLLLOCK, KMOD_LCTRL)}, {kBreak}},
         Case{"PauseAlone", {down(SDLK_PAUSE, SDL_SCANCODE_PAUSE)}, {}},
 
         // Text the system types alongside a chord is not typed text.
