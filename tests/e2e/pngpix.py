@@ -58,6 +58,14 @@ class Screen:
                 idat += body
         self.pixels = unfilter(zlib.decompress(idat), self.width, self.height)
 
+    @classmethod
+    def of_pixels(cls, width, height, pixels):
+        """A screen of the given values, row by row, not read from a file."""
+        screen = cls.__new__(cls)
+        screen.width, screen.height, screen.palette = width, height, []
+        screen.pixels = bytearray(pixels)
+        return screen
+
     def at(self, x, y):
         if 0 <= x < self.width and 0 <= y < self.height:
             return self.pixels[y * self.width + x]
@@ -92,16 +100,18 @@ def unfilter(raw, width, height):
                 pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
                 pred = left if pa <= pb and pa <= pc else up if pb <= pc else corner
                 line[x] = (line[x] + pred) & 255
+            elif kind != 0:
+                raise ValueError(f"PNG filter type {kind}")
         out[y * width:(y + 1) * width] = line
         prior = line
     return out
 
 
-def load_font(path):
-    """The 8x8 glyphs of the program's font table, code -> 8 row bytes."""
+def load_font(path, height=8):
+    """The 8xHEIGHT glyphs of the program's font table, code -> row bytes."""
     with open(path) as f:
         source = f.read()
-    table = source[source.index("kFont8x8"):]
+    table = source[source.index(f"kFont8x{height}["):]
     table = table[:table.index("};")]
     glyphs = {}
     for match in re.finditer(r"/\*\s*([0-9A-F]{2})h.*?\*/\s*\{([^}]*)\}", table):
@@ -109,16 +119,16 @@ def load_font(path):
     return glyphs
 
 
-def read_cell(screen, glyphs, row, col):
-    """(character, colour) of the 8x8 cell; '\ufffd' when no glyph in one
-    colour matches; colour None for a blank cell."""
-    x0, y0 = 8 * (col - 1), 8 * (row - 1)
-    colours = {v for _, _, v in screen.rect(x0, y0, x0 + 7, y0 + 7)} - {0}
+def read_cell(screen, glyphs, row, col, height=8):
+    """(character, colour) of the 8xHEIGHT cell; '\ufffd' when no glyph in
+    one colour matches; colour None for a blank cell."""
+    x0, y0 = 8 * (col - 1), height * (row - 1)
+    colours = {v for _, _, v in screen.rect(x0, y0, x0 + 7, y0 + height - 1)} - {0}
     if not colours:
         return " ", None
     if len(colours) > 1:
         return "\ufffd", sorted(colours)
-    bits = tuple(sum(128 >> dx for dx in range(8) if screen.at(x0 + dx, y0 + dy)) for dy in range(8))
+    bits = tuple(sum(128 >> dx for dx in range(8) if screen.at(x0 + dx, y0 + dy)) for dy in range(height))
     codes = [c for c, g in glyphs.items() if g == bits]
     printable = [c for c in codes if 32 < c < 127]
     code = (printable or codes or [None])[0]

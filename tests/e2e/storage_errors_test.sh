@@ -4,28 +4,7 @@
 # Tests that need root (a read-only or a small mount) or a user other than
 # root are skipped with a message where they cannot run.
 # $1 = the pentra2-headless program, $2 = the source folder.
-set -u
-runner=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-png="python3 $2/tests/e2e/storage_png.py"
-font=$2/src/device/font_data.cpp
-work=$(mktemp -d)
-mounts=()
-cleanup() {
-  for m in "${mounts[@]}"; do umount "$m" 2>/dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-folder() {
-  mkdir -p "$work/$1/pxdat" "$work/$1/pxpic"
-  printf ' 4 \r\n 24 \r\n 2 \r\n 513 \r\n 1027 \r\n 1541 \r\n' >"$work/$1/pxdat/PENTRA2.DAT"
-}
+source "$(dirname "$0")/storage_lib.sh"
 
 # expect_report NAME KEYS MESSAGE [RUNNER-PREFIX...]: the program in folder
 # NAME stops with MESSAGE. The report is the last line of standard output,
@@ -154,8 +133,4 @@ else
   echo "SKIP: full disk: needs root to mount a small tmpfs"
 fi
 
-if ((failures > 0)); then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "storage errors: all passed"
+finish "storage errors"

@@ -2,32 +2,7 @@
 # Load, end to end: a saved picture loaded back through the listing screen,
 # a picture under the menu, values past the rectangle, the listing screen.
 # $1 = the pentra2-headless program, $2 = the source folder.
-set -u
-runner=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-png="python3 $2/tests/e2e/storage_png.py"
-font=$2/src/device/font_data.cpp
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-folder() {
-  mkdir -p "$work/$1/pxdat" "$work/$1/pxpic"
-  printf ' 4 \r\n 24 \r\n 2 \r\n 513 \r\n 1027 \r\n 1541 \r\n' >"$work/$1/pxdat/PENTRA2.DAT"
-}
-
-run() {
-  (cd "$work" && "$runner" --dir "$1" --keys "$2" --redirected >"$work/$1.out" 2>"$work/$1.err")
-  local status=$?
-  [[ $status == 0 ]] || fail "$1: status $status"
-  if grep -q 'in module PENTRA2' "$work/$1.out"; then fail "$1: stopped: $(tail -n 1 "$work/$1.out")"; fi
-}
-
-bounds() { head -n 4 "$1" | tr -d '\r' | xargs; }
+source "$(dirname "$0")/storage_lib.sh"
 
 folder blank
 run blank '{Enter}{snap blank.png}'
@@ -99,8 +74,4 @@ for expected in "101 51 11" "102 51 44" "101 52 15" "102 52 8" "101 53 15" "102 
     fail "extra: ($1,$2) is $($png pixel "$work/extra.png" "$1" "$2"), expected $3"
 done
 
-if ((failures > 0)); then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "load: all passed"
+finish load

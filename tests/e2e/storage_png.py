@@ -33,59 +33,11 @@ interior pixel, each line a number, a blank and CR LF), and compares them.
       picture file holds (cells the file does not cover count as blank)
 Exit status 0 when a check holds, 1 with a message on standard error.
 """
-import struct
+import os
 import sys
-import zlib
 
-
-def read_png(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise SystemExit(f"{path}: not a PNG")
-    pos = 8
-    idat = b""
-    width = height = None
-    while pos < len(data):
-        (length,) = struct.unpack(">I", data[pos:pos + 4])
-        kind = data[pos + 4:pos + 8]
-        body = data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-        if kind == b"IHDR":
-            width, height, depth, colour_type, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            if depth != 8 or colour_type != 3 or interlace != 0:
-                raise SystemExit(f"{path}: not an 8-bit indexed PNG")
-        elif kind == b"IDAT":
-            idat += body
-        elif kind == b"IEND":
-            break
-    raw = zlib.decompress(idat)
-    rows = []
-    previous = bytearray(width)
-    stride = width + 1
-    for y in range(height):
-        kind = raw[y * stride]
-        line = bytearray(raw[y * stride + 1:(y + 1) * stride])
-        for x in range(width):
-            left = line[x - 1] if x > 0 else 0
-            up = previous[x]
-            up_left = previous[x - 1] if x > 0 else 0
-            if kind == 1:
-                line[x] = (line[x] + left) & 255
-            elif kind == 2:
-                line[x] = (line[x] + up) & 255
-            elif kind == 3:
-                line[x] = (line[x] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - up_left
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - up_left)
-                pred = left if pa <= pb and pa <= pc else up if pb <= pc else up_left
-                line[x] = (line[x] + pred) & 255
-            elif kind != 0:
-                raise SystemExit(f"{path}: filter type {kind}")
-        rows.append(line)
-        previous = line
-    return width, height, rows
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pngpix import Screen, load_font, read_cell  # noqa: E402
 
 
 def read_picture(path):
@@ -118,10 +70,10 @@ def fail(message):
     sys.exit(1)
 
 
-def cells(width, height, rows):
+def cells(screen):
     """The 8x8 cells of a mode-13h screen as (row, col) -> tuple of pixels."""
-    return {(r, c): tuple(rows[y][x] for y in range(8 * r, 8 * r + 8) for x in range(8 * c, 8 * c + 8))
-            for r in range(height // 8) for c in range(width // 8)}
+    return {(r, c): tuple(v for _, _, v in screen.rect(8 * c, 8 * r, 8 * c + 7, 8 * r + 7))
+            for r in range(screen.height // 8) for c in range(screen.width // 8)}
 
 
 def picture_positions(picture):
@@ -141,8 +93,9 @@ def round_even(v):
 
 def saved_matches(args):
     picture, snap = args[0], args[1]
-    width, height, rows = read_png(snap)
-    expected = [[int(v) for v in r] for r in rows]
+    screen = Screen(snap)
+    width, height = screen.width, screen.height
+    expected = [list(screen.pixels[y * width:(y + 1) * width]) for y in range(height)]
     ignored = set()
     rest = args[2:]
     while rest:
@@ -195,16 +148,13 @@ def file_histogram(args):
 def loaded_matches(args):
     """SCREEN shows the picture inside its rectangle and FRESH (the editor
     screen with nothing drawn) everywhere else."""
-    picture, screen, fresh = args[0], args[1], args[2]
-    width, height, rows = read_png(screen)
-    _, _, fresh_rows = read_png(fresh)
+    picture, screen, fresh = args[0], Screen(args[1]), Screen(args[2])
     _, drawn = picture_positions(picture)
     wrong = []
-    for y in range(height):
-        for x in range(width):
-            want = int(drawn[(x, y)]) % 256 if (x, y) in drawn else fresh_rows[y][x]
-            if rows[y][x] != want:
-                wrong.append(f"({x},{y}) screen {rows[y][x]} expected {want}")
+    for x, y, v in screen.rect(0, 0, screen.width - 1, screen.height - 1):
+        want = int(drawn[(x, y)]) % 256 if (x, y) in drawn else fresh.at(x, y)
+        if v != want:
+            wrong.append(f"({x},{y}) screen {v} expected {want}")
     if wrong:
         fail(f"{len(wrong)} pixels differ, first: " + "; ".join(wrong[:8]))
 
@@ -213,26 +163,24 @@ def menu_over(args):
     """SCREEN shows the picture with the editor screen of FRESH printed over
     it: every text cell of FRESH replaces the picture's cell (a blank cell
     makes it black), the canvas frame of colour 3 is drawn over the rest."""
-    picture, screen, fresh = args[0], args[1], args[2]
-    width, height, rows = read_png(screen)
-    _, _, fresh_rows = read_png(fresh)
+    picture, screen, fresh = args[0], Screen(args[1]), Screen(args[2])
     _, drawn = picture_positions(picture)
 
     def on_frame(x, y):
         return (x in (5, 314) and 25 <= y <= 165) or (y in (25, 165) and 5 <= x <= 314)
 
-    screen_cells = cells(width, height, rows)
+    screen_cells = cells(screen)
+    fresh_cells = cells(fresh)
     text_rows = set()
     text_cells = set()
     for (r, c) in screen_cells:
-        if any(fresh_rows[y][x] != 0 and not on_frame(x, y)
-               for y in range(8 * r, 8 * r + 8) for x in range(8 * c, 8 * c + 8)):
+        if any(v != 0 and not on_frame(x, y) for x, y, v in fresh.rect(8 * c, 8 * r, 8 * c + 7, 8 * r + 7)):
             text_cells.add((r, c))
             text_rows.add(r)
     wrong = []
     covered = 0
     for (r, c), cell in screen_cells.items():
-        fresh_cell = tuple(fresh_rows[y][x] for y in range(8 * r, 8 * r + 8) for x in range(8 * c, 8 * c + 8))
+        fresh_cell = fresh_cells[(r, c)]
         if (r, c) in text_cells:
             covered += 1
             if cell != fresh_cell:
@@ -251,54 +199,38 @@ def menu_over(args):
         fail(f"{len(wrong)} differences, first: " + "; ".join(wrong[:8]))
 
 
-def load_font(path, height):
-    """Glyph rows -> character code, from the font table of the program."""
-    import re
-    with open(path) as f:
-        source = f.read()
-    table = source[source.index(f"kFont8x{height}["):]
-    table = table[:table.index("};")]
-    glyphs = {}
-    for match in re.finditer(r"/\*\s*([0-9A-F]{2})h.*?\*/\s*\{([^}]*)\}", table):
-        code = int(match.group(1), 16)
-        bits = tuple(int(v, 16) for v in match.group(2).split(","))
-        if bits not in glyphs or 32 <= code < 127:
-            glyphs[bits] = code
-    return glyphs
+def cell_height(screen):
+    return 16 if screen.height == 480 else 8
 
 
-def row_text(rows, width, font, row, colour):
-    height = 16 if len(rows) == 480 else 8
-    glyphs = load_font(font, height)
+def row_text(screen, glyphs, row, colour):
+    """The characters of a text row, "?" for a cell of no glyph (or not in
+    COLOUR when given), trailing blanks left off."""
     text = ""
-    for col in range(width // 8):
-        x0, y0 = 8 * col, height * (row - 1)
-        cell = [[rows[y][x] for x in range(x0, x0 + 8)] for y in range(y0, y0 + height)]
-        colours = {v for line in cell for v in line} - {0}
-        if colour is not None and colours and colours != {colour}:
-            text += "?"
-            continue
-        if not colours:
+    for col in range(1, screen.width // 8 + 1):
+        got, got_colour = read_cell(screen, glyphs, row, col, cell_height(screen))
+        if got_colour is None:
             text += " "
-            continue
-        bits = tuple(sum(128 >> dx for dx in range(8) if line[dx]) for line in cell)
-        code = glyphs.get(bits) if len(colours) == 1 else None
-        text += "?" if code is None else chr(code)
+        elif (colour is not None and got_colour != colour) or got == "\ufffd":
+            text += "?"
+        else:
+            text += got
     return text.rstrip()
 
 
 def text_of(args):
-    width, _, rows = read_png(args[0])
+    screen = Screen(args[0])
     colour = int(args[3]) if len(args) > 3 else None
-    print(row_text(rows, width, args[1], int(args[2]), colour))
+    print(row_text(screen, load_font(args[1], cell_height(screen)), int(args[2]), colour))
 
 
 def listing(args):
     """The entries of the Load listing, one per line between bars, then the
     free-space line."""
-    width, _, rows = read_png(args[0])
+    screen = Screen(args[0])
+    glyphs = load_font(args[1], cell_height(screen))
     row = 2
-    while not (text := row_text(rows, width, args[1], row, None)).endswith(" Bytes free"):
+    while not (text := row_text(screen, glyphs, row, None)).endswith(" Bytes free"):
         padded = text.ljust(72)
         for i in range(0, 72, 18):
             if padded[i:i + 18].strip():
@@ -313,17 +245,16 @@ def listing(args):
 
 def file_text(args):
     _, drawn = picture_positions(args[0])
-    rows = [[0] * 320 for _ in range(200)]
+    pixels = bytearray(320 * 200)
     for (x, y), v in drawn.items():
         if 0 <= x < 320 and 0 <= y < 200:
-            rows[y][x] = int(v) % 256
-    print(row_text(rows, 320, args[1], int(args[2]), None))
+            pixels[y * 320 + x] = int(v) % 256
+    print(row_text(Screen.of_pixels(320, 200, pixels), load_font(args[1]), int(args[2]), None))
 
 
 def same_pixels(args):
-    w1, h1, a = read_png(args[0])
-    w2, h2, b = read_png(args[1])
-    if (w1, h1) != (w2, h2) or a != b:
+    a, b = Screen(args[0]), Screen(args[1])
+    if (a.width, a.height) != (b.width, b.height) or a.pixels != b.pixels:
         fail(f"{args[0]} and {args[1]} differ")
 
 
@@ -347,45 +278,51 @@ def write_picture(args):
 
 def box(args):
     x0, y0, x1, y1 = (int(a) for a in args[1:5])
-    _, _, rows = read_png(args[0])
-    return [rows[y][x] for y in range(y0, y1 + 1) for x in range(x0, x1 + 1)]
+    return [v for _, _, v in Screen(args[0]).rect(x0, y0, x1, y1)]
+
+
+def size(args):
+    screen = Screen(args[0])
+    print(screen.width, screen.height)
+
+
+def pixel(args):
+    print(Screen(args[0]).at(int(args[1]), int(args[2])))
+
+
+def count(args):
+    print(sum(1 for v in box(args) if v == int(args[5])))
+
+
+def histogram(args):
+    counts = {}
+    for v in box(args):
+        counts[v] = counts.get(v, 0) + 1
+    print(" ".join(f"{k}:{counts[k]}" for k in sorted(counts)))
+
+
+COMMANDS = {
+    "size": size,
+    "pixel": pixel,
+    "count": count,
+    "histogram": histogram,
+    "write-picture": write_picture,
+    "saved-matches": saved_matches,
+    "file-histogram": file_histogram,
+    "loaded-matches": loaded_matches,
+    "menu-over": menu_over,
+    "same": same_pixels,
+    "text": text_of,
+    "listing": listing,
+    "file-text": file_text,
+}
 
 
 def main():
     command, args = sys.argv[1], sys.argv[2:]
-    if command == "size":
-        width, height, _ = read_png(args[0])
-        print(width, height)
-    elif command == "pixel":
-        _, _, rows = read_png(args[0])
-        print(rows[int(args[2])][int(args[1])])
-    elif command == "count":
-        print(sum(1 for v in box(args) if v == int(args[5])))
-    elif command == "histogram":
-        counts = {}
-        for v in box(args):
-            counts[v] = counts.get(v, 0) + 1
-        print(" ".join(f"{k}:{counts[k]}" for k in sorted(counts)))
-    elif command == "write-picture":
-        write_picture(args)
-    elif command == "saved-matches":
-        saved_matches(args)
-    elif command == "file-histogram":
-        file_histogram(args)
-    elif command == "loaded-matches":
-        loaded_matches(args)
-    elif command == "menu-over":
-        menu_over(args)
-    elif command == "same":
-        same_pixels(args)
-    elif command == "text":
-        text_of(args)
-    elif command == "listing":
-        listing(args)
-    elif command == "file-text":
-        file_text(args)
-    else:
+    if command not in COMMANDS:
         fail(f"unknown command {command}")
+    COMMANDS[command](args)
 
 
 if __name__ == "__main__":

@@ -2,34 +2,7 @@
 # Save, end to end: the bytes of the picture files it writes, the border,
 # off-screen pixels, prompt texts inside the rectangle, cancel, saving twice.
 # $1 = the pentra2-headless program, $2 = the source folder.
-set -u
-runner=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-png="python3 $2/tests/e2e/storage_png.py"
-font=$2/src/device/font_data.cpp
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-# folder NAME: a program folder with a tiny title image and an empty,
-# lower-case picture folder.
-folder() {
-  mkdir -p "$work/$1/pxdat" "$work/$1/pxpic"
-  printf ' 4 \r\n 24 \r\n 2 \r\n 513 \r\n 1027 \r\n 1541 \r\n' >"$work/$1/pxdat/PENTRA2.DAT"
-}
-
-# run NAME KEYS: runs the program in folder NAME; snaps named in KEYS are
-# relative to $work.
-run() {
-  (cd "$work" && "$runner" --dir "$1" --keys "$2" --redirected >"$work/$1.out" 2>"$work/$1.err")
-  local status=$?
-  [[ $status == 0 ]] || fail "$1: status $status"
-  if grep -q 'in module PENTRA2' "$work/$1.out"; then fail "$1: stopped: $(tail -n 1 "$work/$1.out")"; fi
-}
+source "$(dirname "$0")/storage_lib.sh"
 
 # expect_bytes FILE TEXT: FILE holds exactly TEXT (printf escapes allowed).
 expect_bytes() {
@@ -39,9 +12,6 @@ expect_bytes() {
 
 # lines FILE: the number of CR LF lines.
 lines() { grep -c $'\r$' "$1"; }
-
-# bounds FILE: the first four lines on one line, e.g. "149 151 109 111".
-bounds() { head -n 4 "$1" | tr -d '\r' | xargs; }
 
 # The colour at (150, 110) when Save starts is the colour under the cursor,
 # not the cursor's own colour: Save puts the saved colour back first.
@@ -154,8 +124,4 @@ for answer in q Q; do
   expect_bytes "$work/$name/pxpic/TESTER.PIC" " 149 \r\n 161 \r\n 109 \r\n 111 \r\n$(printf ' 0 \\r\\n%.0s' {1..11})"
 done
 
-if ((failures > 0)); then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "save: all passed"
+finish save
