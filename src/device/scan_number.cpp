@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "device/stop.h"
 
@@ -48,11 +48,29 @@ struct Reader {
   }
 };
 
-// significand × 10^scale through the library's correctly rounded conversion.
-double decimalValue(const std::string& significand, long long scale) {
+// Up to 18 significant digits, kept without allocating.
+struct Significand {
+  char digits[kSignificantDigits];
+  std::size_t count = 0;
+
+  bool empty() const { return count == 0; }
+  bool full() const { return count == kSignificantDigits; }
+  void push(char c) { digits[count++] = c; }
+};
+
+// significand × 10^scale through the library's correctly rounded conversion;
+// a whole number of at most 15 digits is exact as it is.
+double decimalValue(const Significand& significand, long long scale) {
   if (significand.empty()) return 0;
-  std::string normalized = significand + "e" + std::to_string(scale);
-  return std::strtod(normalized.c_str(), nullptr);
+  if (scale == 0 && significand.count <= 15) {
+    long long whole = 0;
+    for (std::size_t i = 0; i < significand.count; ++i) whole = whole * 10 + (significand.digits[i] - '0');
+    return static_cast<double>(whole);
+  }
+  char normalized[kSignificantDigits + 32];
+  std::snprintf(normalized, sizeof normalized, "%.*se%lld", static_cast<int>(significand.count),
+                significand.digits, scale);
+  return std::strtod(normalized, nullptr);
 }
 
 Number scanDecimal(std::string_view text, std::size_t pos) {
@@ -61,7 +79,7 @@ Number scanDecimal(std::string_view text, std::size_t pos) {
   bool negative = reader.take(isSign) == '-';
 
   // Digits after the 18th significant one count as zeros.
-  std::string significand;
+  Significand significand;
   long long scale = 0;
   bool afterPoint = false;
   while (char c = reader.take([&](char ch) { return isDigit(ch) || (ch == '.' && !afterPoint); })) {
@@ -73,8 +91,8 @@ Number scanDecimal(std::string_view text, std::size_t pos) {
     number.hasDigits = true;
     if (significand.empty() && c == '0') {
       if (afterPoint) --scale;
-    } else if (significand.size() < kSignificantDigits) {
-      significand.push_back(c);
+    } else if (!significand.full()) {
+      significand.push(c);
       if (afterPoint) --scale;
     } else if (!afterPoint) {
       ++scale;
