@@ -8,11 +8,11 @@
 #include "device/palette.h"
 #include "device/rounding.h"
 
-namespace {
-
 struct ModeShape {
   int width, height, columns, rows, cellHeight, highestTextColour;
 };
+
+namespace {
 
 ModeShape shapeOf(ScreenMode mode) {
   switch (mode) {
@@ -72,15 +72,21 @@ void Display::setScreenMode(int mode, const Where& where) {
   enterMode(wanted);
 }
 
-void Display::enterMode(ScreenMode mode) {
+// The grid, cell and cursor of a mode just entered.
+ModeShape Display::takeShape(ScreenMode mode) {
   ModeShape shape = shapeOf(mode);
   mode_ = mode;
   columns_ = shape.columns;
   rows_ = shape.rows;
   cellHeight_ = shape.cellHeight;
-  textColor_ = 15;
+  textColor_ = mode == ScreenMode::Text ? 7 : 15;
   row_ = 1;
   col_ = 1;
+  return shape;
+}
+
+void Display::enterMode(ScreenMode mode) {
+  const ModeShape shape = takeShape(mode);
   std::lock_guard guard(frame_.lock);
   frame_.mode = mode;
   frame_.width = shape.width;
@@ -311,14 +317,7 @@ void Display::drawCircle(double x, double y, double radius, double colour, const
 
 void Display::restoreStartMode() {
   if (mode_ != ScreenMode::Text) {
-    ModeShape shape = shapeOf(ScreenMode::Text);
-    mode_ = ScreenMode::Text;
-    columns_ = shape.columns;
-    rows_ = shape.rows;
-    cellHeight_ = shape.cellHeight;
-    row_ = 1;
-    col_ = 1;
-    textColor_ = 7;
+    takeShape(ScreenMode::Text);
     // The window closes; the last graphics pixels stay in the frame buffer
     // for a host that wants to keep a picture of them.
     std::lock_guard guard(frame_.lock);

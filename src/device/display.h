@@ -10,6 +10,8 @@
 #include "device/host.h"
 #include "device/stop.h"
 
+struct ModeShape;
+
 class Display {
  public:
   explicit Display(Host& host);
@@ -59,6 +61,7 @@ class Display {
   int rows() const { return rows_; }
 
  private:
+  ModeShape takeShape(ScreenMode mode);
   void enterMode(ScreenMode mode);
   void putCell(int row, int col, std::uint8_t ch);
   void scrollUp();
