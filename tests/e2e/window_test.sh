@@ -1,0 +1,364 @@
+#!/usr/bin/env bash
+# The window program under Xvfb: F12 writes the editor screen as an indexed
+# PNG and is not passed on to the program, "q" ends it with status 0, SDL's
+# disk audio driver records the start-up tune with the right pitches and
+# timing, and a window manager's close request ends the program too.
+# Started with $1 = pentra2-headless (pentra2 is beside it), $2 = the source folder.
+set -u
+headless=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+program=$(dirname "$headless")/pentra2
+source_dir=$(cd "$2" && pwd)
+pngpix=(python3 "$source_dir/tests/e2e/pngpix.py")
+font="$source_dir/src/device/font_data.cpp"
+work=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+checks=0
+failures=0
+
+# The program is killed outright (it only lives on here after a failure);
+# Xvfb is asked to stop, so that it removes its lock and socket.
+cleanup() {
+  if [[ -n $program_pid ]]; then
+    kill -KILL "$program_pid" 2>/dev/null
+    wait "$program_pid" 2>/dev/null
+  fi
+  if [[ -n $xvfb_pid ]]; then
+    kill -TERM "$xvfb_pid" 2>/dev/null
+    for _ in {1..30}; do kill -0 "$xvfb_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+finish() {
+  echo "$(basename "$0" .sh): $checks checks, $failures failures"
+  ((failures == 0))
+  exit
+}
+
+# Ends the test at once: the checks after this one depend on it.
+give_up() {
+  fail "$*"
+  [[ -f $work/draw.err ]] && sed 's/^/  pentra2 stderr: /' "$work/draw.err" >&2
+  finish
+}
+
+# wait_until SECONDS COMMAND...: true as soon as COMMAND succeeds.
+wait_until() {
+  local tries=$(($1 * 10))
+  shift
+  for ((i = 0; i < tries; i++)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+running() { kill -0 "$program_pid" 2>/dev/null; }
+
+# A drawing folder $work/NAME with the shipped title image.
+make_folder() {
+  mkdir -p "$work/$1/pxpic"
+  cp -r "$source_dir/pxdat" "$work/$1/"
+}
+
+# start_program NAME [VAR=VALUE...]: pentra2 in the drawing folder NAME.
+start_program() {
+  local name=$1
+  shift
+  make_folder "$name"
+  (cd "$work/$name" && exec env "$@" "$program" </dev/null >"$work/$name.out" 2>"$work/$name.err") &
+  program_pid=$!
+}
+
+# find_window: sets window to the program's visible window, titled "Pentra 2".
+find_window() {
+  local found
+  found=$(timeout 10 xdotool search --sync --onlyvisible --name '^Pentra 2$' 2>/dev/null)
+  window=${found%%$'\n'*}
+  [[ -n $window ]] || return 1
+  [[ $found == "$window" ]] || fail "more than one window titled Pentra 2: $found"
+  timeout 5 xdotool windowfocus --sync "$window"
+}
+
+# wait_for_end: the program ends within 10 s; sets status to its exit status.
+wait_for_end() {
+  if ! wait_until 10 eval '! running'; then
+    status=timeout
+    return 1
+  fi
+  wait "$program_pid"
+  status=$?
+  program_pid=""
+}
+
+title() { timeout 5 xdotool getwindowname "$window" 2>/dev/null; }
+
+# shoot: F12, then waits for the window title to name a screenshot not seen
+# before (the title changes once the file is written); sets shot to its path.
+shots=()
+shoot() {
+  timeout 5 xdotool key F12 || return 1
+  local name seen
+  for _ in {1..50}; do
+    name=$(title)
+    if [[ $name == "Pentra 2 - saved "* ]]; then
+      name=${name#"Pentra 2 - saved "}
+      seen=0
+      for s in "${shots[@]}"; do [[ $s == "$name" ]] && seen=1; done
+      if ((seen == 0)); then
+        shots+=("$name")
+        shot=$work/draw/$name
+        return 0
+      fi
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+same_screen() { echo "same $2 0 0 319 199" | "${pngpix[@]}" "$1" check >/dev/null 2>&1; }
+
+# shoot_until REF: screenshots until one shows the headless program's screen
+# REF (the keys sent may not have been worked through at the first).
+shoot_until() {
+  local deadline=$((SECONDS + 10))
+  while ((SECONDS < deadline)); do
+    shoot || return 1
+    same_screen "$shot" "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# expect_screen PNG < CHECKS: the check lines of pngpix.py hold for PNG.
+expect_screen() {
+  checks=$((checks + 1))
+  local report
+  if ! report=$("${pngpix[@]}" "$1" check --font "$font" 2>&1); then
+    fail "$(basename "$1"): ${report:-cannot read it}"
+  fi
+}
+
+# png_header PNG: "WIDTH HEIGHT DEPTH COLOUR_TYPE PALETTE_ENTRIES".
+png_header() {
+  python3 - "$1" <<'EOF'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+pos, header, entries = 8, None, 0
+while pos < len(data):
+    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    if kind == b"IHDR":
+        header = struct.unpack(">IIBB", data[pos + 8:pos + 18])
+    elif kind == b"PLTE":
+        entries = length // 3
+    pos += 12 + length
+print(*header, entries)
+EOF
+}
+
+# The headless program's screens for the same keys.
+reference() {
+  make_folder "$1"
+  (cd "$work" && "$headless" --dir "$1" --keys "$2" --screen "$1.png" --redirected >/dev/null 2>&1) ||
+    give_up "pentra2-headless $2 failed"
+}
+reference fresh '{Enter}'
+reference moved '{Enter}6666 '
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
+xvfb_pid=$!
+wait_until 10 test -s "$work/display" || give_up "Xvfb did not start: $(cat "$work/xvfb.err")"
+export DISPLAY=":$(cat "$work/display")"
+export SDL_VIDEODRIVER=x11
+unset WAYLAND_DISPLAY
+
+# The first run: the title, Enter, a screenshot of the new editor, four
+# moves right and a space, another screenshot, the tune recorded, "q".
+started=$(date +%Y%m%d-%H%M%S)
+start_program draw SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
+find_window || give_up "no window titled Pentra 2 within 10 s"
+timeout 5 xdotool key Return || give_up "xdotool cannot send keys"
+
+checks=$((checks + 1))
+shoot_until "$work/fresh.png" || give_up "F12: no screenshot of the editor's first screen within 10 s"
+fresh_shot=$shot
+read -r -a header <<<"$(png_header "$fresh_shot")"
+[[ ${header[*]} == "320 200 8 3 256" ]] ||
+  fail "screenshot is not a 320x200 8-bit indexed PNG with 256 colours: ${header[*]}"
+expect_screen "$fresh_shot" <<'EOF'
+# The canvas frame in colour 3 around an empty canvas.
+only 3 5 25 314 25
+only 3 314 25 314 165
+only 3 5 165 314 165
+only 3 5 25 5 165
+only 0 6 26 313 164
+text 1 2 30 |F|
+text 1 3 2 |lood|
+# No key pass has run: the colour is still in 6 and there is no cursor pixel.
+text 2 17 6 |3|
+px 150 110 0
+pal 0 0 0 0
+pal 2 0 170 0
+pal 3 0 170 170
+pal 6 170 85 0
+pal 15 255 255 255
+pal 30 227 227 227
+EOF
+
+# Had F12 reached the program, its pass would by now have drawn the cursor
+# pixel and reprinted the colour: the screen stays the editor's first one.
+sleep 0.5
+checks=$((checks + 1))
+if shoot; then
+  same_screen "$shot" "$work/fresh.png" || fail "F12 reached the program: $(basename "$shot") differs from the first screen"
+else
+  fail "F12: no second screenshot"
+fi
+
+timeout 5 xdotool key 6 6 6 6 space || give_up "xdotool cannot send keys"
+checks=$((checks + 1))
+shoot_until "$work/moved.png" || give_up "F12: no screenshot of the editor after 6666 and space within 10 s"
+expect_screen "$shot" <<'EOF'
+# The cursor pixel four steps of 5 right of (150, 110), its coordinates in 4.
+px 170 110 3
+px 150 110 0
+count 3 6 26 313 164 1
+text 3 12 1 |X:|
+text 3 15 4 |170|
+text 3 25 4 |110|
+text 2 17 3 |3|
+only 3 5 25 314 25
+text 1 2 30 |F|
+pal 3 0 170 170
+pal 15 255 255 255
+EOF
+
+checks=$((checks + 1))
+finished=$(date +%Y%m%d-%H%M%S)
+listed=$(cd "$work/draw" && ls pentra2-*.png | sort)
+[[ $listed == "$(printf '%s\n' "${shots[@]}" | sort)" ]] ||
+  fail "the folder holds other screenshots than F12 made: $listed"
+for name in "${shots[@]}"; do
+  if [[ ! $name =~ ^pentra2-([0-9]{8}-[0-9]{6})(-[0-9]+)?\.png$ ]]; then
+    fail "screenshot name $name"
+  elif [[ ${BASH_REMATCH[1]} < $started || ${BASH_REMATCH[1]} > $finished ]]; then
+    fail "screenshot $name not stamped with the time it was made ($started to $finished)"
+  fi
+done
+
+checks=$((checks + 1))
+wait_until 5 eval '[[ $(title) == "Pentra 2" ]]' || fail "window title still $(title)"
+
+# 1.5 s of sound hold the whole tune and silence after it.
+checks=$((checks + 1))
+wait_until 15 eval '(($(stat -c %s "$work/audio.raw") >= 48000 * 2 * 3 / 2))' ||
+  fail "audio.raw did not reach 1.5 s"
+
+timeout 5 xdotool key q || give_up "xdotool cannot send keys"
+checks=$((checks + 1))
+wait_for_end || give_up "q: pentra2 still running after 10 s"
+[[ $status == 0 ]] || fail "q: exit status $status"
+checks=$((checks + 1))
+[[ -z $(xdotool search --name '^Pentra 2' 2>/dev/null) ]] || fail "q: the window is still there"
+checks=$((checks + 1))
+[[ $(cat "$work/draw.out") == $'Please Wait\r\nFiles To Open: Pentra2.dat\r\nLoading Graphic File 1...\r' ]] ||
+  fail "console output: $(od -c "$work/draw.out" | head -5)"
+grep -v '^CRITICAL: ' "$work/draw.err" >&2 && fail "pentra2 reported on standard error"
+
+# The tune as the audio callback made it: mono, signed 16-bit, at the 48000
+# samples a second pentra2 asks for (the disk driver takes any rate). Each
+# note is 42 ticks of tone and 6 of rest; the first note starts when it is
+# played, between two ticks, so it and its spacing may be short by up to a tick.
+checks=$((checks + 1))
+python3 - "$work/audio.raw" >"$work/tune.report" 2>&1 <<'EOF'
+import array, sys
+
+rate = 48000
+tick = 2048 / 1193182
+divisors = [1139, 1015, 904, 854, 760, 677, 603, 677, 1015, 904, 854, 904, 1139]
+samples = array.array("h")
+with open(sys.argv[1], "rb") as f:
+    samples.frombytes(f.read())
+if sys.byteorder == "big":
+    samples.byteswap()
+problems = []
+
+# Notes: runs of sound apart by at least 1 ms of exact silence.
+notes, start, last = [], None, 0
+for i, v in enumerate(samples):
+    if v != 0:
+        if start is None:
+            start = i
+        last = i
+    elif start is not None and i - last >= rate // 1000:
+        notes.append((start, last + 1))
+        start = None
+if start is not None:
+    problems.append("sound still going at the end of the recording")
+if len(notes) != len(divisors):
+    sys.exit(f"{len(notes)} notes, expected {len(divisors)}: {notes[:20]}")
+
+def ms(seconds):
+    return f"{seconds * 1000:.2f} ms"
+
+for n, ((begin, end), divisor) in enumerate(zip(notes, divisors), 1):
+    note = samples[begin:end]
+    rising = [begin + i - 1 + -note[i - 1] / (note[i] - note[i - 1])
+              for i in range(1, len(note)) if note[i - 1] < 0 <= note[i]]
+    hz = (len(rising) - 1) * rate / (rising[-1] - rising[0])
+    wanted = 1193182 / divisor
+    if abs(hz - wanted) > wanted * 0.01:
+        problems.append(f"note {n}: {hz:.1f} Hz, expected {wanted:.1f} (divisor {divisor})")
+    length = (end - begin) / rate
+    shortest = 42 * tick - (tick if n == 1 else 0) - 0.001
+    if not shortest <= length <= 42 * tick + 0.003:
+        problems.append(f"note {n} sounds {ms(length)}, expected 42 ticks = {ms(42 * tick)} and its fade")
+    peak = max(abs(v) for v in note)
+    if not 1000 < peak < 32767:
+        problems.append(f"note {n}: peak {peak}")
+    edges = list(note[:3]) + list(note[-3:])
+    if max(abs(v) for v in edges) > peak / 4:
+        problems.append(f"note {n} starts or ends with a click: {edges}, peak {peak}")
+
+for n in range(1, len(notes)):
+    spacing = (notes[n][0] - notes[n - 1][0]) / rate
+    shortest = 48 * tick - (tick if n == 1 else 0) - 0.001
+    if not shortest <= spacing <= 48 * tick + 0.001:
+        problems.append(f"notes {n} and {n + 1} start {ms(spacing)} apart, expected 48 ticks = {ms(48 * tick)}")
+
+whole = (notes[-1][1] - notes[0][0]) / rate + 6 * tick
+if abs(whole - 624 * tick) > 0.005:
+    problems.append(f"the tune lasts {ms(whole)}, expected 624 ticks = {ms(624 * tick)}")
+sys.exit("\n".join(problems) if problems else None)
+EOF
+(($? == 0)) || fail "the recorded tune: $(cat "$work/tune.report")"
+
+# The second run: a close request from the window manager's side while the
+# title is showing (xdotool's windowclose would destroy the window instead).
+checks=$((checks + 1))
+if ! cc -o "$work/wm_close" "$source_dir/tests/e2e/wm_close.c" -lX11 2>"$work/cc.err"; then
+  fail "cannot build wm_close (libx11-dev comes with libsdl2-dev): $(cat "$work/cc.err")"
+else
+  start_program closed SDL_AUDIODRIVER=dummy
+  if ! find_window; then
+    fail "second run: no window titled Pentra 2 within 10 s"
+  elif ! timeout 5 "$work/wm_close" "$window"; then
+    fail "wm_close failed"
+  elif ! wait_for_end; then
+    fail "close request: pentra2 still running after 10 s"
+  elif [[ $status != 0 ]]; then
+    fail "close request: exit status $status"
+  fi
+fi
+
+finish
