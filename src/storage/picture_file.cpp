@@ -10,12 +10,16 @@ void writePictureFile(DataFile& file, std::string_view path, const SaveBox& box,
   file.writeNumber(box.minY, where);
   file.writeNumber(box.maxY, where);
   for (;;) {
+    const float columnBefore = px, rowBefore = py;
     px = px + 1;
     if (px > box.maxX - 1) {
       py = py + 1;
       px = box.minX + 1;
     }
     if (py > box.maxY - 1) break;
+    // Beyond 2^24 a float no longer changes by 1: a walk that stands still
+    // would never end and would fill the disk, so such a box is an overflow.
+    if (px == columnBefore && py == rowBefore) stopWithError(error::Overflow, where);
     file.writeNumber(pixelAt(px, py), where);
   }
   file.closeFile(where);

@@ -1,0 +1,76 @@
+#include "storage/picture_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fake_host.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int linesIn(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int lines = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
+  return lines;
+}
+
+struct WalkCase {
+  SaveBox box;
+  int values;  // pixel lines written
+};
+
+class PictureWalk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/pentra2-walk-XXXXXX";
+    root = mkdtemp(pattern);
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  int writtenValues(const SaveBox& box) {
+    DataFile file(root);
+    int count = 0;
+    writePictureFile(file, "P.PIC", box, [&](float, float) {
+      ++count;
+      return 0.0f;
+    });
+    return count;
+  }
+
+  fs::path root;
+};
+
+TEST_F(PictureWalk, WritesOneValuePerInteriorPixelOrOnePerRowWithoutAColumn) {
+  const std::vector<WalkCase> cases = {
+      {{149, 151, 109, 111}, 1},
+      {{97, 123, 47, 63}, 375},
+      {{150, 151, 100, 110}, 8},  // no interior column: rows minY + 2 .. maxY - 1
+      {{150, 150, 110, 110}, 0},
+      {{148.5f, 151.5f, 109, 111}, 2},
+  };
+  for (const WalkCase& c : cases) {
+    EXPECT_EQ(writtenValues(c.box), c.values) << c.box.minX << ".." << c.box.maxX;
+  }
+}
+
+TEST_F(PictureWalk, ABoxWhereTheWalkCannotMoveOnIsAnOverflowNotAnEndlessFile) {
+  const std::vector<SaveBox> stuck = {
+      {-1e8f, 1e8f, 100, 110},   // columns: px + 1 == px
+      {150, 151, -1e8f, 1e8f},   // no column, rows: py + 1 == py
+  };
+  for (const SaveBox& box : stuck) {
+    EXPECT_EQ(stopCodeOf([&] { writtenValues(box); }), 6);
+    EXPECT_EQ(linesIn(root / "P.PIC"), 4) << "the bounds, written before the walk";
+  }
+}
+
+}  // namespace
