@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -63,13 +64,15 @@ TEST_F(PictureWalk, WritesOneValuePerInteriorPixelOrOnePerRowWithoutAColumn) {
 }
 
 TEST_F(PictureWalk, ABoxWhereTheWalkCannotMoveOnIsAnOverflowNotAnEndlessFile) {
-  const std::vector<SaveBox> stuck = {
-      {-1e8f, 1e8f, 100, 110},   // columns: px + 1 == px
-      {150, 151, -1e8f, 1e8f},   // no column, rows: py + 1 == py
+  // The lines on disk: the bounds, and what was written before the walk
+  // stood still.
+  const std::vector<std::pair<SaveBox, int>> stuck = {
+      {{-1e8f, 1e8f, 100, 110}, 4},  // columns: px + 1 == px at once
+      {{150, 151, -1e8f, 1e8f}, 5},  // no column, rows: py + 1 == py after the first value
   };
-  for (const SaveBox& box : stuck) {
+  for (const auto& [box, lines] : stuck) {
     EXPECT_EQ(stopCodeOf([&] { writtenValues(box); }), 6);
-    EXPECT_EQ(linesIn(root / "P.PIC"), 4) << "the bounds, written before the walk";
+    EXPECT_EQ(linesIn(root / "P.PIC"), lines);
   }
 }
 
