@@ -19,6 +19,7 @@
 #include "device/devices.h"
 #include "fake_host.h"
 #include "storage/picture_file.h"
+#include "temp_folder.h"
 
 // Every allocation of the program counted, to show that writing and reading
 // a picture allocate nothing per line.
@@ -39,25 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A drive C: with a pxpic folder in the temporary folder, removed at the end.
-class TempDrive {
- public:
-  TempDrive() {
-    std::string pattern = (fs::temp_directory_path() / "picture_bench_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    root_ = pattern;
-    fs::create_directory(root_ / "pxpic");
-  }
-  ~TempDrive() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  const fs::path& root() const { return root_; }
-
- private:
-  fs::path root_;
-};
-
 // The frame rectangles: the whole 320x200 screen as interior, and a 1000 x
 // 1000 interior around it, of which 64000 pixels lie on the screen.
 SaveBox fullScreen() { return SaveBox{-1, 320, -1, 200}; }
@@ -72,9 +54,9 @@ constexpr const char* kPicture = "PXPIC\\BENCH.PIC";
 // The program on a fake host, in mode 13h, with a drawing of many colours
 // so the pixel lines have one to three digits.
 struct Bench {
-  TempDrive drive;
+  TempFolder drive{"picture_bench", {"pxpic"}};  // drive C:
   FakeHost host;
-  Devices dev{host, drive.root()};
+  Devices dev{host, drive.path()};
   std::vector<std::uint8_t> drawing;
 
   Bench() {
@@ -89,7 +71,7 @@ struct Bench {
   // the same drawing.
   void restoreDrawing() { host.frame.pixels = drawing; }
 
-  fs::path pictureFile() const { return drive.root() / "pxpic" / "BENCH.PIC"; }
+  fs::path pictureFile() const { return drive.path() / "pxpic" / "BENCH.PIC"; }
 };
 
 void reportLines(benchmark::State& state, const SaveBox& box, std::uintmax_t fileBytes) {
@@ -138,7 +120,7 @@ void BM_CopyFile512(benchmark::State& state) {
   const SaveBox box = boxOf(state);
   writePicture(bench.dev, kPicture, box);
   const fs::path from = bench.pictureFile();
-  const fs::path to = bench.drive.root() / "pxpic" / "COPY.PIC";
+  const fs::path to = bench.drive.path() / "pxpic" / "COPY.PIC";
   std::array<char, 512> block{};
   allocations = 0;
   for (auto _ : state) {
@@ -160,7 +142,7 @@ void BM_CopyFileFs(benchmark::State& state) {
   const SaveBox box = boxOf(state);
   writePicture(bench.dev, kPicture, box);
   const fs::path from = bench.pictureFile();
-  const fs::path to = bench.drive.root() / "pxpic" / "COPY.PIC";
+  const fs::path to = bench.drive.path() / "pxpic" / "COPY.PIC";
   allocations = 0;
   for (auto _ : state) {
     fs::copy_file(from, to, fs::copy_options::overwrite_existing);

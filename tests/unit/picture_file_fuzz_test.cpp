@@ -16,6 +16,7 @@
 #include "device/devices.h"
 #include "fake_host.h"
 #include "storage/picture_file.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -23,30 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
-
-// A drive C: with a pxpic folder, removed at the end.
-class TempDrive {
- public:
-  TempDrive() {
-    std::string pattern = (fs::temp_directory_path() / "picture_fuzz_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    root_ = pattern;
-    fs::create_directory(root_ / "pxpic");
-  }
-  ~TempDrive() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  const fs::path& root() const { return root_; }
-
-  void write(const std::string& bytes) const {
-    std::ofstream out(root_ / "pxpic" / "FUZZ.PIC", std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-
- private:
-  fs::path root_;
-};
 
 constexpr const char* kPath = "pxpic\\fuzz.pic";
 
@@ -102,9 +79,14 @@ bool isReadingError(int code) {
 
 class PictureFuzz : public testing::Test {
  protected:
+  void writeFuzzFile(const std::string& bytes) const {
+    std::ofstream out(drive_ / "pxpic" / "FUZZ.PIC", std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
   // Reads the file both ways; returns the stop code, -1 when it finished.
   int readBothWays(const std::string& bytes) {
-    drive_.write(bytes);
+    writeFuzzFile(bytes);
     CheckedSink sink;
     SaveBox box;
     int fileCode = stopCodeOf([&] {
@@ -169,9 +151,9 @@ class PictureFuzz : public testing::Test {
 
   void SetUp() override { dev_.display.setScreenMode(0x13); }
 
-  TempDrive drive_;
+  TempFolder drive_{"picture_fuzz", {"pxpic"}};  // drive C:
   FakeHost host_;
-  Devices dev_{host_, drive_.root()};
+  Devices dev_{host_, drive_.path()};
 };
 
 TEST_F(PictureFuzz, RandomAndTruncatedFilesFinishOrStop) {
@@ -249,7 +231,7 @@ class OddFiles : public PictureFuzz, public testing::WithParamInterface<OddFile>
 
 TEST_P(OddFiles, FinishOrStopAsExpected) {
   const OddFile& odd = GetParam();
-  drive_.write(odd.bytes);
+  writeFuzzFile(odd.bytes);
   CheckedSink sink;
   int code = stopCodeOf([&] {
     readPictureFile(dev_.file, kPath, [&](float x, float y, float c) { sink(x, y, c); });
