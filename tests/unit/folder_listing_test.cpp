@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,12 +43,6 @@ int stopCode(const std::function<void()>& call) {
   return 0;
 }
 
-fs::path makeDrive() {
-  char pattern[] = "/tmp/pentra2_listing_XXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
-  return pattern;
-}
-
 std::vector<std::string> linesOf(std::string_view text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -70,11 +66,6 @@ const std::string kDotDot = "        ..  <DIR> ";
 
 class FolderListingTest : public testing::Test {
  protected:
-  ~FolderListingTest() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
   void addFiles(const std::vector<std::string>& names) {
     for (const auto& name : names) std::ofstream(root_ / "pxpic" / name) << " 1 \r\n";
   }
@@ -95,10 +86,10 @@ class FolderListingTest : public testing::Test {
     EXPECT_NEAR(shown, actual, actual * 0.01 + 1e6);
   }
 
-  fs::path root_ = makeDrive();
+  TempFolder root_{"pentra2_listing"};
   ConsoleHost host_;
   Display display_{host_};
-  DataFile file_{root_};
+  DataFile file_{root_.path()};
 };
 
 TEST_F(FolderListingTest, EmptyFolderListsDotEntriesThenFreeSpace) {

@@ -10,6 +10,7 @@
 #include "device/stop.h"
 #include "editor/editor.h"
 #include "host/png_writer.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -146,13 +147,11 @@ namespace {
 // title takes one key, the editor screen stays in the frame after Quit.
 TEST(HeadlessRunTest, TheEditorScreenIsLeftInTheFrameAfterQuit) {
   namespace fs = std::filesystem;
-  fs::path folder = fs::path(testing::TempDir()) / "headless_run";
-  fs::remove_all(folder);
-  fs::create_directories(folder / "pxdat");
+  TempFolder folder{"headless_run", {"pxdat"}};
   std::ofstream(folder / "pxdat" / "pentra2.dat", std::ios::binary)
       << " 4 \r\n 24 \r\n 2 \r\n 513 \r\n 1027 \r\n 1541 \r\n";
   fs::path started = fs::current_path();
-  fs::current_path(folder);
+  fs::current_path(folder.path());
 
   std::ostringstream console, tones;
   HeadlessOptions options = optionsFor("{wait 10}xq", console);

@@ -17,24 +17,11 @@
 #include "host/png_writer.h"
 #include "storage/picture_file.h"
 #include "storage/title_image_writer.h"
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "pic_convert_XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-};
 
 std::string bytesOf(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fake_host.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -31,14 +32,8 @@ struct WalkCase {
 
 class PictureWalk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pentra2-walk-XXXXXX";
-    root = mkdtemp(pattern);
-  }
-  void TearDown() override { fs::remove_all(root); }
-
   int writtenValues(const SaveBox& box) {
-    DataFile file(root);
+    DataFile file(root.path());
     int count = 0;
     writePictureFile(file, "P.PIC", box, [&](float, float) {
       ++count;
@@ -47,7 +42,7 @@ class PictureWalk : public ::testing::Test {
     return count;
   }
 
-  fs::path root;
+  TempFolder root{"pentra2-walk"};
 };
 
 TEST_F(PictureWalk, WritesOneValuePerInteriorPixelOrOnePerRowWithoutAColumn) {

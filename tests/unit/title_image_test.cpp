@@ -11,31 +11,17 @@
 #include <vector>
 
 #include "fake_host.h"
+#include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch drive with a pxdat folder; removed at the end.
-class TempDrive {
- public:
-  TempDrive() {
-    std::string pattern = (fs::temp_directory_path() / "title_image_XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-    fs::create_directory(root_ / "pxdat");
-  }
-  ~TempDrive() { fs::remove_all(root_); }
-
-  const fs::path& root() const { return root_; }
-
-  void write(const std::string& text) const {
-    std::ofstream out(root_ / "pxdat" / "PENTRA2.DAT", std::ios::binary | std::ios::trunc);
-    out << text;
-  }
-
- private:
-  fs::path root_;
-};
+// The title image file of a scratch drive with a pxdat folder.
+void writeTitleFile(const TempFolder& drive, const std::string& text) {
+  std::ofstream out(drive / "pxdat" / "PENTRA2.DAT", std::ios::binary | std::ios::trunc);
+  out << text;
+}
 
 // Number lines as the program writes them: sign position, digits, a blank, CR LF.
 std::string numberLines(std::initializer_list<std::string> items) {
@@ -49,9 +35,9 @@ std::string numberLines(std::initializer_list<std::string> items) {
 constexpr const char* kPath = "pxdat\\pentra2.dat";
 
 ImageArray loadText(const std::string& text) {
-  TempDrive drive;
-  drive.write(text);
-  DataFile file(drive.root());
+  TempFolder drive{"title_image", {"pxdat"}};
+  writeTitleFile(drive, text);
+  DataFile file(drive.path());
   return loadTitleImage(file, kPath);
 }
 
@@ -121,16 +107,16 @@ TEST(LoadTitleImage, FilesAndTheirArraysOrStops) {
 }
 
 TEST(LoadTitleImage, MissingFolderOrFileStopsWithTheOpenError) {
-  TempDrive drive;
-  DataFile file(drive.root());
+  TempFolder drive{"title_image", {"pxdat"}};
+  DataFile file(drive.path());
   EXPECT_EQ(stopCodeOf([&] { loadTitleImage(file, kPath); }), error::FileNotFound);
   EXPECT_EQ(stopCodeOf([&] { loadTitleImage(file, "nodata\\pentra2.dat"); }), error::PathNotFound);
 }
 
 TEST(LoadTitleImage, ClosesTheFileSoAnotherCanBeOpened) {
-  TempDrive drive;
-  drive.write(numberLines({"0", "7"}));
-  DataFile file(drive.root());
+  TempFolder drive{"title_image", {"pxdat"}};
+  writeTitleFile(drive, numberLines({"0", "7"}));
+  DataFile file(drive.path());
   loadTitleImage(file, kPath);
   EXPECT_EQ(loadTitleImage(file, kPath), ImageArray{7});
 }
@@ -333,10 +319,10 @@ TEST(LoadTitleImage, RandomAndTruncatedFilesLoadOrStopButNeverCrash) {
     files.push_back(text);
   }
 
-  TempDrive drive;
+  TempFolder drive{"title_image", {"pxdat"}};
   for (const std::string& text : files) {
-    drive.write(text);
-    DataFile file(drive.root());
+    writeTitleFile(drive, text);
+    DataFile file(drive.path());
     int code = -1;
     try {
       ImageArray image = loadTitleImage(file, kPath);
