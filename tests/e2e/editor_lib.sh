@@ -1,25 +1,10 @@
 # Shared by the editor's end-to-end tests; sourced, not run.
 # The test is started with $1 = the pentra2-headless program, $2 = the source folder.
-set -u
-runner=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+source "$(dirname "$0")/common_lib.sh"
 source_dir=$(cd "$2" && pwd)
 pngpix=(python3 "$source_dir/tests/e2e/pngpix.py")
 font="$source_dir/src/device/font_data.cpp"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 checks=0
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-# A drawing folder with a 3x2 title image and an empty picture folder.
-make_folder() {
-  mkdir -p "$1/pxdat" "$1/pxpic"
-  printf ' 4 \r\n 24 \r\n 2 \r\n 513 \r\n 1027 \r\n 1541 \r\n' >"$1/pxdat/PENTRA2.DAT"
-}
 
 # run NAME KEYS [OPTIONS...]: runs the program in a fresh folder $work/NAME
 # with the key script KEYS; keeps NAME.png (the end screen), NAME.out,

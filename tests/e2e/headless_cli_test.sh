@@ -2,16 +2,7 @@
 # The command line of pentra2-headless: usage errors, the end-of-run line,
 # the screen and tone outputs, snaps, --dir and output paths.
 # $1 = the pentra2-headless program, $2 = the source folder.
-set -u
-runner=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/common_lib.sh"
 
 # run NAME ARGS...: runs the runner in $work, keeping out/err/status.
 run() {

@@ -3,18 +3,9 @@
 # one-line errors, batch conversion with --out-dir, and a picture saved by
 # the program converted and compared with its screen.
 # $1 = the pentra2-headless program (pentra2-pic is built beside it), $2 = the source folder.
-set -u
-runner=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+source "$(dirname "$0")/common_lib.sh"
 pic=$(dirname "$runner")/pentra2-pic
 source_dir=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # run NAME ARGS...: runs pentra2-pic in $work, keeping out/err/status.
 run() {

@@ -1,10 +1,8 @@
 # Shared by the end-to-end tests of Save, Load and their file errors; sourced, not run.
 # The test is started with $1 = the pentra2-headless program, $2 = the source folder.
-set -u
-runner=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+source "$(dirname "$0")/common_lib.sh"
 png="python3 $2/tests/e2e/storage_png.py"
 font=$2/src/device/font_data.cpp
-work=$(mktemp -d)
 # Mount points a test adds here are unmounted before $work goes.
 mounts=()
 cleanup() {
@@ -12,19 +10,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # folder NAME: a program folder with a tiny title image and an empty,
 # lower-case picture folder.
-folder() {
-  mkdir -p "$work/$1/pxdat" "$work/$1/pxpic"
-  printf ' 4 \r\n 24 \r\n 2 \r\n 513 \r\n 1027 \r\n 1541 \r\n' >"$work/$1/pxdat/PENTRA2.DAT"
-}
+folder() { make_folder "$work/$1"; }
 
 # run NAME KEYS: runs the program in folder NAME; snaps named in KEYS are
 # relative to $work.
