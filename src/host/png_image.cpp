@@ -8,23 +8,11 @@
 #include <cstring>
 #include <memory>
 
+#include "host/png_errors.h"
+
 namespace {
 
 constexpr std::size_t kSignatureSize = 8;
-
-// libpng reports errors by longjmp; the functions that set the jump point
-// hold no C++ objects, so nothing is skipped by the jump.
-struct PngFault {
-  char message[200] = "out of memory";
-};
-
-void onPngError(png_structp png, png_const_charp message) {
-  auto* fault = static_cast<PngFault*>(png_get_error_ptr(png));
-  std::snprintf(fault->message, sizeof fault->message, "%s", message);
-  png_longjmp(png, 1);
-}
-
-void onPngWarning(png_structp, png_const_charp) {}
 
 struct PngHeader {
   png_uint_32 width = 0, height = 0;

@@ -8,24 +8,12 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host/png_errors.h"
+
 namespace {
 
 constexpr int kTextWidth = 320;
 constexpr int kTextHeight = 200;
-
-// libpng reports errors by longjmp; the functions that set the jump point
-// hold no C++ objects, so nothing is skipped by the jump.
-struct PngError {
-  char message[200] = "";
-};
-
-void onPngError(png_structp png, png_const_charp message) {
-  auto* error = static_cast<PngError*>(png_get_error_ptr(png));
-  std::snprintf(error->message, sizeof error->message, "%s", message);
-  png_longjmp(png, 1);
-}
-
-void onPngWarning(png_structp, png_const_charp) {}
 
 bool encode(png_structp png, png_infop info, std::FILE* file, png_uint_32 width, png_uint_32 height,
             png_const_colorp palette, png_bytepp rows) {
@@ -94,8 +82,7 @@ void writeIndexedPng(const std::string& path, const FrameSnapshot& frame) {
 
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) throw std::runtime_error(systemError("cannot write", path));
-  PngError error;
-  std::snprintf(error.message, sizeof error.message, "out of memory");
+  PngFault error;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool encoded = info && encode(png, info, file, width, height, palette, rows.data());
@@ -111,8 +98,7 @@ void writeIndexedPng(const std::string& path, const FrameSnapshot& frame) {
 FrameSnapshot readIndexedPng(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) throw std::runtime_error(systemError("cannot read", path));
-  PngError error;
-  std::snprintf(error.message, sizeof error.message, "out of memory");
+  PngFault error;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   PngHeader header;
