@@ -18,19 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "fake_host.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-// The code a call stops with, 0 when it returns.
-int stopCode(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const ProgramStop& stop) {
-    return stop.code;
-  }
-  return 0;
-}
 
 std::string contentsOf(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -203,61 +195,61 @@ TEST_F(DataFileTest, ExactNameWinsOverOtherCases) {
 }
 
 TEST_F(DataFileTest, NineCharacterNamesAndTypedExtensionsAreRefused) {
-  EXPECT_EQ(stopCode([&] { file_.openForWriting("PXPIC\\mypicture.PIC"); }), 64);
-  EXPECT_EQ(stopCode([&] { file_.openForWriting("PXPIC\\tester.pic.PIC"); }), 64);
-  EXPECT_EQ(stopCode([&] { file_.openForWriting("PXPIC\\.PIC"); }), 64);
-  EXPECT_EQ(stopCode([&] { file_.openForReading("pxpic\\.pic"); }), 64);
-  EXPECT_EQ(stopCode([&] { file_.openForWriting(""); }), 64);
-  EXPECT_EQ(stopCode([&] { file_.openForWriting("pxpic\\"); }), 64);
-  EXPECT_EQ(stopCode([&] { file_.openForReading("..\\etc\\passwd"); }), 64);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("PXPIC\\mypicture.PIC"); }), 64);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("PXPIC\\tester.pic.PIC"); }), 64);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("PXPIC\\.PIC"); }), 64);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("pxpic\\.pic"); }), 64);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting(""); }), 64);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("pxpic\\"); }), 64);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("..\\etc\\passwd"); }), 64);
   EXPECT_EQ(namesIn(root_ / "pxpic"), std::vector<std::string>{});
   // A refused name leaves no file open.
-  EXPECT_EQ(stopCode([&] { file_.openForWriting("ok.dat"); }), 0);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("ok.dat"); }), -1);
 }
 
 TEST_F(DataFileTest, FileErrors) {
   writeBytes(root_ / "data.txt", " 1 \r\n");
-  EXPECT_EQ(stopCode([&] { file_.openForReading("pxpic\\missing.pic"); }), 53);
-  EXPECT_EQ(stopCode([&] { file_.openForReading("nofolder\\x.pic"); }), 76);
-  EXPECT_EQ(stopCode([&] { file_.openForWriting("nofolder\\x.pic"); }), 76);
-  EXPECT_EQ(stopCode([&] { file_.openForWriting("data.txt\\x.pic"); }), 76);
-  EXPECT_EQ(stopCode([&] { file_.openForReading("d:\\x.pic"); }), 68);
-  EXPECT_EQ(stopCode([&] { file_.openForWriting("a:x"); }), 68);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("pxpic\\missing.pic"); }), 53);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("nofolder\\x.pic"); }), 76);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("nofolder\\x.pic"); }), 76);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("data.txt\\x.pic"); }), 76);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("d:\\x.pic"); }), 68);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("a:x"); }), 68);
   // A folder opened as a file.
-  EXPECT_EQ(stopCode([&] { file_.openForReading("pxpic"); }), 75);
-  EXPECT_EQ(stopCode([&] { file_.openForWriting("PXPIC"); }), 75);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("pxpic"); }), 75);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("PXPIC"); }), 75);
   EXPECT_TRUE(fs::is_directory(root_ / "pxpic"));
 }
 
 TEST_F(DataFileTest, OneFileAtATime) {
   writeBytes(root_ / "data.txt", " 1 \r\n");
   file_.openForReading("data.txt");
-  EXPECT_EQ(stopCode([&] { file_.openForReading("data.txt"); }), 55);
-  EXPECT_EQ(stopCode([&] { file_.openForWriting("other.txt"); }), 55);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("data.txt"); }), 55);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("other.txt"); }), 55);
   EXPECT_FALSE(fs::exists(root_ / "OTHER.TXT"));
   EXPECT_EQ(file_.readNumber(), 1);
   file_.closeFile();
   file_.openForWriting("other.txt");
-  EXPECT_EQ(stopCode([&] { file_.openForReading("data.txt"); }), 55);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("data.txt"); }), 55);
 }
 
 TEST_F(DataFileTest, WrongModeAndNoFile) {
-  EXPECT_EQ(stopCode([&] { file_.readNumber(); }), 52);
-  EXPECT_EQ(stopCode([&] { file_.writeNumber(1); }), 52);
-  EXPECT_EQ(stopCode([&] { file_.writeInt16(1); }), 52);
-  EXPECT_EQ(stopCode([&] { file_.atEndOfFile(); }), 52);
-  EXPECT_EQ(stopCode([&] { file_.closeFile(); }), 0);
+  EXPECT_EQ(stopCodeOf([&] { file_.readNumber(); }), 52);
+  EXPECT_EQ(stopCodeOf([&] { file_.writeNumber(1); }), 52);
+  EXPECT_EQ(stopCodeOf([&] { file_.writeInt16(1); }), 52);
+  EXPECT_EQ(stopCodeOf([&] { file_.atEndOfFile(); }), 52);
+  EXPECT_EQ(stopCodeOf([&] { file_.closeFile(); }), -1);
 
   writeBytes(root_ / "data.txt", " 1 \r\n");
   file_.openForReading("data.txt");
-  EXPECT_EQ(stopCode([&] { file_.writeNumber(1); }), 54);
-  EXPECT_EQ(stopCode([&] { file_.writeInt16(1); }), 54);
+  EXPECT_EQ(stopCodeOf([&] { file_.writeNumber(1); }), 54);
+  EXPECT_EQ(stopCodeOf([&] { file_.writeInt16(1); }), 54);
   file_.closeFile();
   EXPECT_EQ(contentsOf(root_ / "data.txt"), " 1 \r\n");
 
   file_.openForWriting("out.txt");
-  EXPECT_EQ(stopCode([&] { file_.atEndOfFile(); }), 54);
-  EXPECT_EQ(stopCode([&] { file_.readNumber(); }), 62);
+  EXPECT_EQ(stopCodeOf([&] { file_.atEndOfFile(); }), 54);
+  EXPECT_EQ(stopCodeOf([&] { file_.readNumber(); }), 62);
   file_.closeFile();
   file_.closeFile();
 }
@@ -266,14 +258,14 @@ TEST_F(DataFileTest, ReadingPastTheEndStops) {
   writeBytes(root_ / "EMPTY.TXT", "");
   file_.openForReading("empty.txt");
   EXPECT_TRUE(file_.atEndOfFile());
-  EXPECT_EQ(stopCode([&] { file_.readNumber(); }), 62);
+  EXPECT_EQ(stopCodeOf([&] { file_.readNumber(); }), 62);
   file_.closeFile();
 
   writeBytes(root_ / "ONE.TXT", " 7 \r\n  ");
   file_.openForReading("one.txt");
   EXPECT_EQ(file_.readNumber(), 7);
   EXPECT_FALSE(file_.atEndOfFile());  // blanks are still data until readNumber skips them
-  EXPECT_EQ(stopCode([&] { file_.readNumber(); }), 62);
+  EXPECT_EQ(stopCodeOf([&] { file_.readNumber(); }), 62);
 }
 
 struct ReadCase {
@@ -326,13 +318,13 @@ TEST_F(DataFileTest, SixteenBitTarget) {
 
   writeBytes(root_ / "N.TXT", " 40000 \r\n");
   file_.openForReading("n.txt");
-  EXPECT_EQ(stopCode([&] { file_.readNumber(NumberTarget::Int16); }), 6);
+  EXPECT_EQ(stopCodeOf([&] { file_.readNumber(NumberTarget::Int16); }), 6);
 }
 
 TEST_F(DataFileTest, TypeCharacterThatDoesNotFitIsATypeMismatch) {
   writeBytes(root_ / "N.TXT", " 1.5% \r\n");
   file_.openForReading("n.txt");
-  EXPECT_EQ(stopCode([&] { file_.readNumber(); }), 13);
+  EXPECT_EQ(stopCodeOf([&] { file_.readNumber(); }), 13);
 }
 
 TEST_F(DataFileTest, ManyLinesRoundTripThroughTheBuffer) {
@@ -372,7 +364,7 @@ TEST_F(DataFileTest, ReadOnlyFileOpenedForWriting) {
   fs::permissions(root_ / "pxpic" / "LOCKED.PIC", fs::perms(0444));
   AsUnprivilegedUser user;
   if (!user.ready()) GTEST_SKIP() << "cannot give up root";
-  EXPECT_EQ(stopCode([&] { file_.openForWriting("pxpic\\locked.pic"); }), 75);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("pxpic\\locked.pic"); }), 75);
   EXPECT_EQ(readAll("pxpic\\locked.pic"), std::vector<double>{1});
 }
 
@@ -380,7 +372,7 @@ TEST_F(DataFileTest, NewFileInReadOnlyFolder) {
   fs::permissions(root_ / "pxpic", fs::perms(0555));
   AsUnprivilegedUser user;
   if (!user.ready()) GTEST_SKIP() << "cannot give up root";
-  EXPECT_EQ(stopCode([&] { file_.openForWriting("pxpic\\new.pic"); }), 70);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("pxpic\\new.pic"); }), 70);
 }
 
 TEST_F(DataFileTest, UnreadableFile) {
@@ -388,7 +380,7 @@ TEST_F(DataFileTest, UnreadableFile) {
   fs::permissions(root_ / "SECRET.DAT", fs::perms(0200));
   AsUnprivilegedUser user;
   if (!user.ready()) GTEST_SKIP() << "cannot give up root";
-  EXPECT_EQ(stopCode([&] { file_.openForReading("secret.dat"); }), 70);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("secret.dat"); }), 70);
 }
 
 TEST_F(DataFileTest, WriteProtectedDisk) {
@@ -399,8 +391,8 @@ TEST_F(DataFileTest, WriteProtectedDisk) {
   ASSERT_EQ(mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
 
   DataFile onDisk(disk);
-  EXPECT_EQ(stopCode([&] { onDisk.openForWriting("pxpic\\new.pic"); }), 70);
-  EXPECT_EQ(stopCode([&] { onDisk.openForWriting("pxpic\\old.pic"); }), 70);
+  EXPECT_EQ(stopCodeOf([&] { onDisk.openForWriting("pxpic\\new.pic"); }), 70);
+  EXPECT_EQ(stopCodeOf([&] { onDisk.openForWriting("pxpic\\old.pic"); }), 70);
   onDisk.openForReading("pxpic\\old.pic");
   EXPECT_EQ(onDisk.readNumber(), 1);
 }
@@ -411,16 +403,16 @@ TEST_F(DataFileTest, DiskFullStopsAndKeepsWhatWasWritten) {
 
   DataFile onDisk(disk);
   onDisk.openForWriting("full.dat");
-  int code = 0;
+  int code = -1;
   int lines = 0;
-  while (code == 0 && lines < 100000) {
-    code = stopCode([&] { onDisk.writeNumber(123); });
+  while (code == -1 && lines < 100000) {
+    code = stopCodeOf([&] { onDisk.writeNumber(123); });
     ++lines;
   }
   EXPECT_EQ(code, 61);
   // The file was closed by the failure: nothing more is written at close.
-  EXPECT_EQ(stopCode([&] { onDisk.closeFile(); }), 0);
-  EXPECT_EQ(stopCode([&] { onDisk.writeNumber(1); }), 52);
+  EXPECT_EQ(stopCodeOf([&] { onDisk.closeFile(); }), -1);
+  EXPECT_EQ(stopCodeOf([&] { onDisk.writeNumber(1); }), 52);
 
   std::string kept = contentsOf(disk / "FULL.DAT");
   std::string expected;
@@ -444,8 +436,8 @@ TEST_F(DataFileTest, DiskFullAtClose) {
   DataFile onDisk(disk);
   onDisk.openForWriting("late.dat");
   onDisk.writeNumber(1);
-  EXPECT_EQ(stopCode([&] { onDisk.closeFile(); }), 61);
-  EXPECT_EQ(stopCode([&] { onDisk.closeFile(); }), 0);
+  EXPECT_EQ(stopCodeOf([&] { onDisk.closeFile(); }), 61);
+  EXPECT_EQ(stopCodeOf([&] { onDisk.closeFile(); }), -1);
 }
 
 TEST_F(DataFileTest, NoFileHandleFree) {
@@ -454,7 +446,7 @@ TEST_F(DataFileTest, NoFileHandleFree) {
   rlimit none = saved;
   none.rlim_cur = 0;
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-  int code = stopCode([&] { file_.openForWriting("x.dat"); });
+  int code = stopCodeOf([&] { file_.openForWriting("x.dat"); });
   setrlimit(RLIMIT_NOFILE, &saved);
   EXPECT_EQ(code, 67);
 }
@@ -492,10 +484,10 @@ TEST_F(DataFileTest, ListingNamesTheSameFolderInAnyForm) {
 
 TEST_F(DataFileTest, ListingAMissingFolder) {
   writeBytes(root_ / "data.txt", "");
-  EXPECT_EQ(stopCode([&] { file_.listFolder("nofolder\\"); }), 53);
-  EXPECT_EQ(stopCode([&] { file_.listFolder("data.txt\\"); }), 53);
-  EXPECT_EQ(stopCode([&] { file_.listFolder("d:\\pxpic\\"); }), 68);
-  EXPECT_EQ(stopCode([&] { file_.listFolder("..\\"); }), 64);
+  EXPECT_EQ(stopCodeOf([&] { file_.listFolder("nofolder\\"); }), 53);
+  EXPECT_EQ(stopCodeOf([&] { file_.listFolder("data.txt\\"); }), 53);
+  EXPECT_EQ(stopCodeOf([&] { file_.listFolder("d:\\pxpic\\"); }), 68);
+  EXPECT_EQ(stopCodeOf([&] { file_.listFolder("..\\"); }), 64);
 }
 
 // Random and cut-off files never crash the reader: every readNumber takes at
@@ -521,14 +513,14 @@ TEST_F(DataFileTest, RandomFilesReadSafely) {
     file_.openForReading("fuzz.dat");
     NumberTarget target = round % 2 == 0 ? NumberTarget::Single : NumberTarget::Int16;
     std::size_t calls = 0;
-    int code = stopCode([&] {
+    int code = stopCodeOf([&] {
       while (!file_.atEndOfFile()) {
         file_.readNumber(target);
         ASSERT_LE(++calls, bytes.size());
       }
     });
     // Blanks after the last number leave atEndOfFile false and end in 62.
-    EXPECT_TRUE(code == 0 || code == 6 || code == 13 || code == 62) << "code " << code;
+    EXPECT_TRUE(code == -1 || code == 6 || code == 13 || code == 62) << "code " << code;
     file_.closeFile();
   }
 }

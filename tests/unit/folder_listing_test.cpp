@@ -12,36 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "fake_host.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Keeps what the start-up text screen receives.
-class ConsoleHost : public Host {
- public:
-  std::string console;
-
-  void waitForInput() override {}
-  void waitFrame() override {}
-  void writeConsole(std::string_view bytes) override { console += bytes; }
-  bool stdoutIsTerminal() const override { return false; }
-  bool consoleIsInteractive() const override { return false; }
-  void discardTerminalKeys() override {}
-  void waitTerminalKey() override {}
-  void bell() override {}
-  bool closeRequested() const override { return false; }
-};
-
-int stopCode(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const ProgramStop& stop) {
-    return stop.code;
-  }
-  return 0;
-}
 
 std::vector<std::string> linesOf(std::string_view text) {
   std::vector<std::string> lines;
@@ -87,7 +63,7 @@ class FolderListingTest : public testing::Test {
   }
 
   TempFolder root_{"pentra2_listing"};
-  ConsoleHost host_;
+  FakeHost host_;
   Display display_{host_};
   DataFile file_{root_.path()};
 };
@@ -147,7 +123,7 @@ TEST_F(FolderListingTest, FoldersHiddenEntriesAndCase) {
 }
 
 TEST_F(FolderListingTest, MissingFolderStopsAfterTheHeader) {
-  EXPECT_EQ(stopCode([&] { listDirectory(display_, file_, "pxpic\\"); }), 53);
+  EXPECT_EQ(stopCodeOf([&] { listDirectory(display_, file_, "pxpic\\"); }), 53);
   EXPECT_EQ(host_.console, "C:\\\r\n");
 }
 

@@ -5,26 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "fake_host.h"
+
 namespace {
-
-class FakeHost : public Host {
- public:
-  int frames = 0;
-
-  void waitForInput() override { waitFrame(); }
-  // About one 60 Hz frame of timer ticks.
-  void waitFrame() override {
-    ++frames;
-    for (int i = 0; i < 8; ++i) speaker.tick();
-  }
-  void writeConsole(std::string_view) override {}
-  bool stdoutIsTerminal() const override { return false; }
-  bool consoleIsInteractive() const override { return false; }
-  void discardTerminalKeys() override {}
-  void waitTerminalKey() override {}
-  void bell() override {}
-  bool closeRequested() const override { return false; }
-};
 
 struct Logged {
   bool sounding;
