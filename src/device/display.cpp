@@ -5,6 +5,7 @@
 #include <string>
 
 #include "device/font.h"
+#include "device/number_text.h"
 #include "device/palette.h"
 #include "device/rounding.h"
 
@@ -146,6 +147,13 @@ void Display::printText(std::string_view s, const Where&) {
   endLine();
 }
 
+void Display::printNumber(float v, const Where& where) {
+  char digits[kNumberTextMax];
+  std::string text(digits, formatNumberText(v, digits));
+  text += ' ';
+  printText(text, where);
+}
+
 void Display::fitToRow(std::size_t length) {
   if (col_ != 1 && length > static_cast<std::size_t>(columns_ - col_ + 1)) endLine();
 }
@@ -268,6 +276,16 @@ void Display::drawLine(double x1, double y1, double x2, double y2, double colour
       setPixelLocked(int(px + (4 * j * dx + 3 * n) / (4 * n)), int(py + s * j), c);
     }
   }
+  frame_.changed();
+}
+
+void Display::setPixel(double x, double y, double colour, const Where& where) {
+  requireGraphics(where);
+  const int c = drawColour(colour, where);
+  const int px = roundToInt(x), py = roundToInt(y);
+  if (px < 0 || py < 0 || px >= frame_.width || py >= frame_.height) return;
+  std::lock_guard guard(frame_.lock);
+  setPixelLocked(px, py, c);
   frame_.changed();
 }
 

@@ -21,11 +21,15 @@ class Display {
   void clearScreen();
   void setTextColor(double colour, const Where& where = Where::current());
   void setTextCursor(double row, double col, const Where& where = Where::current());
-  void setTextCursor() {}
   // Writes s (fit rule first) and ends the line.
   void printText(std::string_view s, const Where& where = Where::current());
+  // A number's text and one blank (fit rule included), then a line end.
+  void printNumber(float v, const Where& where = Where::current());
   void drawLine(double x1, double y1, double x2, double y2, double colour,
                 const Where& where = Where::current());
+  // One pixel: what a line from (x, y) to (x, y) draws, without the
+  // clipping set-up; off the screen it draws nothing.
+  void setPixel(double x, double y, double colour, const Where& where = Where::current());
   int readPixel(double x, double y, const Where& where = Where::current());
   void drawCircle(double x, double y, double radius, double colour,
                   const Where& where = Where::current());

@@ -209,10 +209,3 @@ std::string numberTextInt16(std::int16_t v) {
   char text[kNumberTextMax];
   return std::string(text, formatNumberTextInt16(v, text));
 }
-
-void printNumber(Display& display, float v, const Where&) {
-  std::string text = numberText(v) + " ";
-  display.fitToRow(text.size());
-  display.writeChars(text);
-  display.endLine();
-}

@@ -7,8 +7,6 @@
 
 #include "device/stop.h"
 
-class Display;
-
 // Room for the longest text of any float ("-1.234567E-45", 13 characters)
 // or int16 ("-32768").
 constexpr std::size_t kNumberTextMax = 16;
@@ -20,7 +18,3 @@ std::size_t formatNumberTextInt16(std::int16_t v, char (&out)[kNumberTextMax]);
 
 std::string numberText(float v);
 std::string numberTextInt16(std::int16_t v);
-
-// numberText(v) and one blank at the text cursor (fit rule included), then a
-// line end.
-void printNumber(Display& display, float v, const Where& where = Where::current());

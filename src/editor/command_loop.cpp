@@ -1,16 +1,13 @@
 #include <string>
 
-#include "device/number_text.h"
-#include "editor/editor_state.h"
+#include "editor/editor_screen.h"
+
+namespace editor {
 
 namespace {
 
 bool isMoveKey(const std::string& key) {
   return key == "4" || key == "6" || key == "8" || key == "2";
-}
-
-void setPixel(Display& display, float x, float y, float colour) {
-  display.drawLine(x, y, x, y, colour);
 }
 
 // Takes the cursor into the rectangle a Save writes.
@@ -70,14 +67,14 @@ Entry pollStep(Editor& ed) {
   if (key == "p" && s.under != 0 && s.under != 16) s.color = s.under;
   display.setTextColor(s.color);
   if (key == "e") {
-    setPixel(display, s.cursorX, s.cursorY, 0);
+    display.setPixel(s.cursorX, s.cursorY, 0);
     s.under = 0;
   }
   display.setTextCursor(2, 16);
-  printNumber(display, s.color);
+  display.printNumber(s.color);
   if (key == "c") {
     display.setTextCursor(2, 16);
-    printNumber(display, s.color);
+    display.printNumber(s.color);
     return Entry::FrameStep;
   }
   if (key == "m") {
@@ -85,13 +82,13 @@ Entry pollStep(Editor& ed) {
     display.setTextCursor(2, 26);
     if (s.step < 10) {
       display.setTextCursor(2, 26);
-      printNumber(display, s.step);
+      display.printNumber(s.step);
     }
   }
   if (key == "m" && s.step == 10) {
     s.step = 1;
     display.setTextCursor(2, 26);
-    printNumber(display, s.step);
+    display.printNumber(s.step);
   }
   if (s.drawState == DrawState::Stretching) s.under = 0;
   // While Idle this restores the pixel under the cursor; while Stretching it
@@ -103,9 +100,9 @@ Entry pollStep(Editor& ed) {
   if (key == "2") s.cursorY = s.cursorY + s.step;
   display.setTextColor(4);
   display.setTextCursor(3, 14);
-  printNumber(display, s.cursorX);
+  display.printNumber(s.cursorX);
   display.setTextCursor(3, 24);
-  printNumber(display, s.cursorY);
+  display.printNumber(s.cursorY);
   display.setTextColor(s.color);
   if (isMoveKey(key)) s.under = static_cast<float>(display.readPixel(s.cursorX, s.cursorY));
   if (s.drawState == DrawState::Idle) {
@@ -121,3 +118,5 @@ Entry pollStep(Editor& ed) {
   }
   return Entry::PollStep;
 }
+
+}  // namespace editor

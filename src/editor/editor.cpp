@@ -1,8 +1,10 @@
 #include "editor/editor.h"
 
-#include "editor/editor_state.h"
+#include "editor/entries.h"
 
 namespace {
+
+using namespace editor;
 
 Entry run(Editor& ed, Entry entry) {
   switch (entry) {

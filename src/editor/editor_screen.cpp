@@ -2,7 +2,9 @@
 #include <string>
 #include <string_view>
 
-#include "editor/editor_state.h"
+#include "editor/editor_screen.h"
+
+namespace editor {
 
 namespace {
 
@@ -99,3 +101,5 @@ Entry frameStep(Editor& ed) {
   drawCanvasFrame(ed.dev.display);
   return Entry::PollStep;
 }
+
+}  // namespace editor

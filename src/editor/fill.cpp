@@ -1,4 +1,6 @@
-#include "editor/editor_state.h"
+#include "editor/editor_screen.h"
+
+namespace editor {
 
 // Paints the background run through the start row in the cursor's column,
 // then in each next column to the right while the start row stays
@@ -13,7 +15,7 @@ Entry fill(Editor& ed) {
     blankCells(display, 5, 1, 16);
   }
   if (s.fillSpeed > 5 || s.fillSpeed < 1) s.fillSpeed = 1;
-  display.drawLine(s.cursorX, s.cursorY, s.cursorX, s.cursorY, 0);
+  display.setPixel(s.cursorX, s.cursorY, 0);
   float colCount = 0;
   float fillColor = shade ? 17 : s.color;
   s.under = fillColor;
@@ -35,7 +37,7 @@ Entry fill(Editor& ed) {
     for (;;) {
       scanY = scanY + 1;
       if (!background(scanX, scanY)) break;
-      display.drawLine(scanX, scanY, scanX, scanY, fillColor);
+      display.setPixel(scanX, scanY, fillColor);
     }
     scanX = scanX + 1;
     scanY = startY;
@@ -43,3 +45,5 @@ Entry fill(Editor& ed) {
   display.setTextColor(s.color);
   return Entry::FrameStep;
 }
+
+}  // namespace editor

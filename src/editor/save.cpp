@@ -1,13 +1,14 @@
 #include <string>
 
-#include "editor/editor_state.h"
-#include "storage/load_command.h"
+#include "editor/editor_screen.h"
 #include "storage/picture_file.h"
+
+namespace editor {
 
 Entry save(Editor& ed) {
   Display& display = ed.dev.display;
   EditorState& s = ed.s;
-  display.drawLine(s.cursorX, s.cursorY, s.cursorX, s.cursorY, s.under);
+  display.setPixel(s.cursorX, s.cursorY, s.under);
   display.setTextColor(6);
   display.setTextCursor(4, 1);
   display.printText("Save As:");
@@ -53,12 +54,4 @@ Entry save(Editor& ed) {
   return Entry::Reload;
 }
 
-Entry reload(Editor& ed) {
-  ed.s.saveBox = readPicture(ed.dev, ed.reloadPath);
-  return Entry::Rebuild;
-}
-
-Entry load(Editor& ed) {
-  ed.reloadPath = choosePictureToLoad(ed.dev);
-  return Entry::Reload;
-}
+}  // namespace editor

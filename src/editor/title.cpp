@@ -1,16 +1,18 @@
-#include "editor/editor_state.h"
+#include "editor/entries.h"
+#include "storage/title_image.h"
+
+namespace editor {
 
 // The loading lines, the title image sliding between x = 100 and 113 while
 // the tune plays and the title word cycles through colours, until a key.
 Entry runTitle(Editor& ed) {
   Display& display = ed.dev.display;
   display.clearScreen();
-  ed.s.name = "pentra2";
   display.printText("Please Wait");
   display.printText("Files To Open: Pentra2.dat");
   display.setTextColor(6);
   display.printText("Loading Graphic File 1...");
-  const ImageArray image = loadTitleImage(ed.dev.file, "pxdat\\" + ed.s.name + ".dat");
+  const ImageArray image = loadTitleImage(ed.dev.file, "pxdat\\pentra2.dat");
   display.setScreenMode(0x13);
   display.clearScreen();
   float ping = 19;
@@ -40,3 +42,5 @@ Entry runTitle(Editor& ed) {
   } while (ed.dev.keyboard.pollKey().empty());
   return Entry::NewPicture;
 }
+
+}  // namespace editor

@@ -1,7 +1,13 @@
-#include "storage/load_command.h"
-
+#include "editor/entries.h"
 #include "storage/folder_listing.h"
+#include "storage/picture_file.h"
 
+namespace editor {
+
+namespace {
+
+// The picture folder listed on the 640x480 screen and the name asked for;
+// the drawing screen comes back before the picture is read.
 std::string choosePictureToLoad(Devices& dev) {
   Display& display = dev.display;
   display.clearScreen();
@@ -19,3 +25,17 @@ std::string choosePictureToLoad(Devices& dev) {
   display.setScreenMode(0x13);
   return path;
 }
+
+}  // namespace
+
+Entry load(Editor& ed) {
+  ed.reloadPath = choosePictureToLoad(ed.dev);
+  return Entry::Reload;
+}
+
+Entry reload(Editor& ed) {
+  ed.s.saveBox = readPicture(ed.dev, ed.reloadPath);
+  return Entry::Rebuild;
+}
+
+}  // namespace editor
