@@ -31,15 +31,50 @@ struct EditedLine {
     return {startRow + static_cast<int>(offset / columns), static_cast<int>(offset % columns) + 1};
   }
 
+  // The end of the line right after a character in the last column: the
+  // text cursor stands past that column (a pending wrap), and the next
+  // character ends the line first, scrolling on the last scrolling row.
+  bool startsRow(std::size_t i) const {
+    return i > 0 && (startCol - 1 + static_cast<long>(i)) % display.columns() == 0;
+  }
+  bool pendingWrapAt(std::size_t i) const { return i == text.size() && startsRow(i); }
+
   void moveTo(std::size_t i) {
+    if (pendingWrapAt(i)) {
+      movePastRow(i);
+      return;
+    }
     auto [row, col] = cellOf(i);
     display.moveTextCursor(row, col);
+  }
+
+  // Past the last column of the row that holds character i - 1.
+  void movePastRow(std::size_t i) { display.moveTextCursor(cellOf(i - 1).first, display.columns() + 1); }
+
+  // The entry cursor is drawn where the next character goes: after a
+  // pending wrap that is the start of the next row, unless reaching it
+  // scrolls the screen first.
+  void showEntryCursor() {
+    if (pendingWrapAt(cursor)) {
+      const int nextRow = cellOf(cursor - 1).first + 1;
+      if (nextRow >= display.rows()) return;
+      display.moveTextCursor(nextRow, 1);
+    } else {
+      moveTo(cursor);
+    }
+    display.toggleEntryCursor(insert);
   }
 
   // Writes the line again from `from` on and blanks what is left over of
   // its old length, then puts the screen cursor back on the line cursor.
   void showFrom(std::size_t from, std::size_t oldLength) {
-    moveTo(from);
+    // Writing from the start of a row goes through the line end of the row
+    // above, so the last scrolling row scrolls as it fills.
+    if (startsRow(from)) {
+      movePastRow(from);
+    } else {
+      moveTo(from);
+    }
     const long scrollsBefore = display.scrollCount();
     display.writeChars(std::string_view(text).substr(from));
     if (oldLength > text.size()) display.writeChars(std::string(oldLength - text.size(), ' '));
@@ -81,10 +116,10 @@ std::string LineEntry::editLine() {
   }
   auto beep = [&] { host_.bell(); };
   for (;;) {
-    line.moveTo(line.cursor);
-    display_.toggleEntryCursor(line.insert);
+    line.showEntryCursor();
     KeyEvent key = keyboard_.waitKey();
-    display_.toggleEntryCursor(line.insert);
+    line.showEntryCursor();
+    line.moveTo(line.cursor);
 
     if (key.ctrlBreak || key.code == 3) {
       line.moveTo(line.text.size());

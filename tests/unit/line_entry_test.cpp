@@ -232,6 +232,45 @@ TEST_F(LineEntryTest, AnInsertThatLengthensTheLineOverTheLastRowScrollsIt) {
   EXPECT_EQ(display.textColumn(), 2);
 }
 
+// A character in the last column leaves the text cursor past it: the line
+// ends only when the next character comes, or once when the caller ends it.
+TEST_F(LineEntryTest, ALineEndingInTheLastColumnLeavesAPendingWrap) {
+  display.setTextCursor(5, 1);
+  typeKeys(host, std::string(40, 'a') + "{Enter}");
+  EXPECT_EQ(entry.editLine(), std::string(40, 'a'));
+  EXPECT_EQ(display.textRow(), 5);
+  EXPECT_EQ(display.textColumn(), 41);
+  // While waiting for Enter the entry cursor stood where the next character goes.
+  EXPECT_TRUE(showsEntryCursor(host.seen.back(), 6, 1, ' ', false));
+  display.endLine();
+  EXPECT_EQ(display.textRow(), 6);
+}
+
+TEST_F(LineEntryTest, ARejectedAnswerFillingTheRowIsAskedAgainTwoRowsBelow) {
+  display.setTextCursor(5, 1);
+  const std::string answer = "1234567890123456789012345678901234567x";  // 38 after "? "
+  typeKeys(host, answer + "{Enter}7{Enter}");
+  EXPECT_EQ(entry.enterNumber(""), 7.0f);
+  EXPECT_EQ(screenRow(5, 1, 40), "? " + answer);
+  EXPECT_EQ(screenRow(6, 1, 15), std::string(15, ' '));
+  EXPECT_EQ(screenRow(7, 1, 15), "Redo from start");
+  EXPECT_EQ(screenRow(8, 1, 4), "? 7 ");
+  EXPECT_EQ(display.textRow(), 9);
+}
+
+TEST_F(LineEntryTest, AnEchoPastTheLastColumnOfRow24ScrollsAndLeavesRow25Alone) {
+  display.setTextCursor(25, 1);
+  display.writeChars("z");
+  display.setTextCursor(24, 1);
+  typeKeys(host, std::string(40, 'a') + "b{Enter}");
+  EXPECT_EQ(entry.editLine(), std::string(40, 'a') + "b");
+  EXPECT_EQ(screenRow(23, 1, 40), std::string(40, 'a'));
+  EXPECT_EQ(screenRow(24, 1, 2), "b ");
+  EXPECT_EQ(screenRow(25, 1, 2), "z ");
+  EXPECT_EQ(display.textRow(), 24);
+  EXPECT_EQ(display.textColumn(), 2);
+}
+
 TEST_F(LineEntryTest, A256thCharacterBeepsAndChangesNothing) {
   const std::string full(255, '7');
   for (std::string extra : {"8", "{Home}{Ins}8", "{Left}{Ins}8", "{Right}"}) {
