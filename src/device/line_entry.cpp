@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
+#include "device/scan_codes.h"
 #include "device/scan_number.h"
 
 namespace {
 
 constexpr std::size_t kLongestLine = 255;
-
-namespace scan {
-constexpr std::uint8_t Home = 0x47, Up = 0x48, PgUp = 0x49, Left = 0x4B, Right = 0x4D,
-                       End = 0x4F, Down = 0x50, PgDn = 0x51, Ins = 0x52, Del = 0x53,
-                       F1 = 0x3B, F10 = 0x44, F11 = 0x85, F12 = 0x86;
-}
 
 bool isFunctionKey(std::uint8_t s) { return (s >= scan::F1 && s <= scan::F10) || s == scan::F11 || s == scan::F12; }
 

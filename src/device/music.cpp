@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+#include "device/timer.h"
+
 namespace {
 
 // Hz of C, C#, D, ... B in octave 6; lower octaves are shifted down from these.
@@ -14,7 +16,6 @@ constexpr std::array<int, 7> kLetterSemitone{9, 11, 0, 2, 4, 5, 7};
 
 constexpr int kTopOctave = 6;
 constexpr int kLowestHz = 37;
-constexpr int kTimerInputHz = 1193180;
 constexpr int kUnitsPerMinute = 96000;  // over tempo × length
 constexpr int kMaxUnits = 65535;
 constexpr int kMaxTicks = 65535;
@@ -93,7 +94,7 @@ int frequencyOf(int semitone, int octave) {
 std::uint16_t divisorOf(int semitone, int octave, TuneReader& reader) {
   const int hz = frequencyOf(semitone, octave);
   if (hz < kLowestHz) reader.fail();
-  return static_cast<std::uint16_t>(kTimerInputHz / hz);
+  return static_cast<std::uint16_t>(timer::kMusicInputHz / hz);
 }
 
 // Each dot adds half of the previous addition.

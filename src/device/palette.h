@@ -8,3 +8,7 @@
 const std::array<Rgb6, 16>& standardColours();
 // The default 256-colour palette of mode 13h.
 const std::array<Rgb6, 256>& defaultPalette();
+
+// The 8-bit level (0..255) that shows a 6-bit VGA level (0..63):
+// round(level * 255 / 63).
+constexpr int eightBitLevel(int sixBitLevel) { return (sixBitLevel * 255 + 31) / 63; }

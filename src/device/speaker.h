@@ -1,6 +1,6 @@
 // The PC speaker and the timer-driven background player: a ring of at most 38
-// timed entries, worked through one timer tick (2048 / 1,193,182 s) at a time.
-// playMusic fills it on the program thread; the host's clock calls tick().
+// timed entries, worked through one timer tick (timer::kTickSeconds) at a
+// time. playMusic fills it on the program thread; the host's clock calls tick().
 #pragma once
 #include <array>
 #include <atomic>
@@ -11,14 +11,12 @@
 struct NoteEntry {
   bool sounding = false;
   std::uint16_t ticks = 0;
-  std::uint16_t divisor = 0;  // timer divisor; the tone is 1,193,182 / divisor Hz
+  std::uint16_t divisor = 0;  // timer divisor; the tone is timer::kInputHz / divisor Hz
 };
 
 class Speaker {
  public:
   static constexpr int kCapacity = 38;
-  static constexpr double kTickSeconds = 2048.0 / 1193182.0;
-  static constexpr double kTimerHz = 1193182.0;
 
   // Adds an entry at the tail; false when the queue is full.
   bool push(const NoteEntry& entry);

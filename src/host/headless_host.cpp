@@ -7,12 +7,10 @@
 #include <utility>
 
 #include "device/stop.h"
+#include "device/timer.h"
 #include "host/png_writer.h"
 
 namespace {
-
-constexpr std::uint64_t kTimerHz = 1193182;
-constexpr std::uint64_t kTimerDivisor = 2048;
 
 void logEntry(std::ostream& log, const NoteEntry& entry) {
   if (entry.sounding) {
@@ -84,7 +82,7 @@ void HeadlessHost::waitTerminalKey() {
 // tick per frame (about 8.32) never drifts.
 void HeadlessHost::passFrame() {
   ++frames_;
-  std::uint64_t due = frames_ * kTimerHz / (kTimerDivisor * kFramesPerSecond);
+  std::uint64_t due = frames_ * timer::kInputHz / (timer::kTickDivisor * timer::kFramesPerSecond);
   for (; ticks_ < due; ++ticks_) speaker.tick();
 }
 

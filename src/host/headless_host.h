@@ -23,8 +23,6 @@ struct HeadlessOptions {
 
 class HeadlessHost : public Host {
  public:
-  static constexpr int kFramesPerSecond = 70;
-
   explicit HeadlessHost(HeadlessOptions options);
 
   void waitForInput() override;

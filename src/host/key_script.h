@@ -36,10 +36,3 @@ struct KeyScriptError : std::runtime_error {
 
 // Throws KeyScriptError naming the fault and its byte position.
 std::vector<ScriptItem> parseKeyScript(std::string_view script);
-
-// The code page 437 byte of a Unicode character, if it has one.
-std::optional<std::uint8_t> cp437ByteOf(char32_t character);
-
-// The scan code a US PC keyboard reports for a printable ASCII character,
-// 0 for any other byte.
-std::uint8_t scanCodeOf(std::uint8_t character);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "device/palette.h"
 #include "host/png_errors.h"
 
 namespace {
@@ -58,7 +59,7 @@ std::string systemError(const std::string& what, const std::string& path) {
 
 }  // namespace
 
-int pngLevelOf(int vgaLevel) { return (vgaLevel * 255 + 31) / 63; }
+int pngLevelOf(int vgaLevel) { return eightBitLevel(vgaLevel); }
 
 int vgaLevelOf(int pngLevel) { return (pngLevel * 63 + 127) / 255; }
 

@@ -6,22 +6,26 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 #include "device/host.h"
 
 struct SdlState;
+struct SDL_KeyboardEvent;
+union SDL_Event;
 
 class SdlHost : public Host {
  public:
-  static constexpr int kFramesPerSecond = 70;
-
   SdlHost();
   ~SdlHost() override;
 
-  // Runs the program until it ends; returns its exit status.
-  int run();
+  // Starts SDL, runs `program` (which runs the program on this host) on a
+  // thread of its own and serves events and the window on this one until it
+  // returns. Gives the program's exit status, or 1 when the window system
+  // could not start or the window could not be shown.
+  int run(const std::function<int()>& program);
 
   void waitForInput() override;
   void waitFrame() override;
@@ -39,7 +43,14 @@ class SdlHost : public Host {
   // The first frame boundary after now; both threads keep the same frames.
   Clock::time_point nextFrame() const;
   void requestClose();
+  void programEnded();
+
+  // The event loop (sdl_events.cpp), on the main thread.
   void runEventLoop();
+  void handleEventsUntil(Clock::time_point deadline);
+  void onEvent(const SDL_Event& event);
+  void onKeyDown(const SDL_KeyboardEvent& key);
+  void onFrame();
 
   const Clock::time_point epoch_ = Clock::now();
   std::atomic<bool> closeRequested_{false};

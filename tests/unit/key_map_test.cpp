@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BoxCorner", {text("\xE2\x95\x94")}, {code(201)}},
         Case{"NotInTheCodePage", {text("\xE2\x82\xAC" "b")}, {code('b')}},
         Case{"MalformedUtf8", {text("\xC3" "a\xFF")}, {code('a')}},
+        // Overlong forms of A and of Ç are no characters.
+        Case{"OverlongUtf8", {text("\xC1\x81" "\xE0\x83\x87")}, {}},
         Case{"SeveralCharacters", {text("ab")}, {code('a'), code('b')}},
 
         Case{"Left", {down(SDLK_LEFT, SDL_SCANCODE_LEFT)}, {scan(0x4B)}},

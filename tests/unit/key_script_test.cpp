@@ -1,5 +1,7 @@
 #include "host/key_script.h"
 
+#include "host/code_page_437.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,6 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         // UTF-8 characters of code page 437 type their byte; other bytes type themselves.
         ScriptCase{"\xc3\xa9\xe2\x96\x91\xc2\xa0", {key(130, 0), key(176, 0), key(255, 0)}},
         ScriptCase{"\xe9\x82", {key(0xE9, 0), key(0x82, 0)}},
+        // Bytes F5h..FFh start no UTF-8 character.
+        ScriptCase{"\xf8\x80\x80", {key(0xF8, 0), key(0x80, 0), key(0x80, 0)}},
         ScriptCase{"\x03", {key(3, 0)}}));
 
 struct BadScript {

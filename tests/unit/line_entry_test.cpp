@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/font.h"
+#include "device/scan_codes.h"
 #include "fake_host.h"
 
 namespace {
@@ -25,11 +26,13 @@ struct WatchingHost : FakeHost {
 // {Name} for the keys line entry knows, {#N} for the character code N.
 void typeKeys(FakeHost& host, std::string_view keys) {
   static const std::map<std::string, KeyEvent, std::less<>> named = {
-      {"Enter", {13, 0x1C}},  {"Esc", {27, 0x01}},   {"Backspace", {8, 0x0E}}, {"Tab", {9, 0x0F}},
-      {"Left", {0, 0x4B}},    {"Right", {0, 0x4D}},  {"Up", {0, 0x48}},        {"Down", {0, 0x50}},
-      {"Home", {0, 0x47}},    {"End", {0, 0x4F}},    {"PgUp", {0, 0x49}},      {"PgDn", {0, 0x51}},
-      {"Ins", {0, 0x52}},     {"Del", {0, 0x53}},    {"F1", {0, 0x3B}},        {"F10", {0, 0x44}},
-      {"F12", {0, 0x86}},     {"Ctrl+C", {3, 0x2E}}, {"Ctrl+T", {20, 0x14}},
+      {"Enter", {13, scan::Enter}}, {"Esc", {27, scan::Esc}},     {"Backspace", {8, scan::Backspace}},
+      {"Tab", {9, scan::Tab}},      {"Left", {0, scan::Left}},    {"Right", {0, scan::Right}},
+      {"Up", {0, scan::Up}},        {"Down", {0, scan::Down}},    {"Home", {0, scan::Home}},
+      {"End", {0, scan::End}},      {"PgUp", {0, scan::PgUp}},    {"PgDn", {0, scan::PgDn}},
+      {"Ins", {0, scan::Ins}},      {"Del", {0, scan::Del}},      {"F1", {0, scan::F1}},
+      {"F10", {0, scan::F10}},      {"F12", {0, scan::F12}},
+      {"Ctrl+C", {3, scan::ofCharacter('c')}}, {"Ctrl+T", {20, scan::ofCharacter('t')}},
       {"Ctrl+Break", {0, 0, true}},
   };
   for (std::size_t i = 0; i < keys.size(); ++i) {

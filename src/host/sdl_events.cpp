@@ -1,0 +1,106 @@
+// The window host's event loop: SDL's events become key events, window
+// changes and the close request; once per frame the screen is shown again
+// if it changed.
+#include <optional>
+
+#include "device/timer.h"
+#include "host/sdl_host.h"
+#include "host/sdl_state.h"
+
+namespace {
+
+HostKey hostKeyOf(const SDL_Keysym& keysym) { return HostKey{keysym.sym, keysym.scancode, keysym.mod}; }
+
+}  // namespace
+
+void SdlHost::runEventLoop() {
+  while (!programEnded_) {
+    handleEventsUntil(nextFrame());
+    if (programEnded_) break;
+    onFrame();
+  }
+}
+
+// Until the frame's deadline: SDL's own wait while a window is open (a key
+// or the program's end wakes it); without a window SDL could only poll, so
+// sleep and look at the events once per frame.
+void SdlHost::handleEventsUntil(Clock::time_point deadline) {
+  for (;;) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) onEvent(event);
+    if (programEnded_) return;
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return;
+    if (sdl_->video.window) {
+      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+      if (SDL_WaitEventTimeout(&event, static_cast<int>(ms))) onEvent(event);
+    } else {
+      std::unique_lock guard(waitLock_);
+      waitWake_.wait_until(guard, deadline, [&] { return programEnded_.load(); });
+    }
+  }
+}
+
+void SdlHost::onEvent(const SDL_Event& event) {
+  SdlState& s = *sdl_;
+  switch (event.type) {
+    case SDL_QUIT: requestClose(); break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: requestClose(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: s.keyMap = KeyMapState{}; break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED: s.video.redraw = true; break;
+        default: break;
+      }
+      break;
+    case SDL_KEYDOWN: onKeyDown(event.key); break;
+    case SDL_KEYUP:
+      if (std::optional<KeyEvent> key = mapKeyUp(s.keyMap, hostKeyOf(event.key.keysym))) keys.push(*key);
+      break;
+    case SDL_TEXTINPUT:
+      for (const KeyEvent& key : mapTextInput(s.keyMap, event.text.text)) keys.push(key);
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET: s.video.redraw = true; break;
+    default: break;
+  }
+}
+
+// F12 (screenshot) and Alt+Enter (fullscreen) are the host's own keys; every
+// other key goes to the key map.
+void SdlHost::onKeyDown(const SDL_KeyboardEvent& key) {
+  SdlState& s = *sdl_;
+  switch (key.keysym.scancode) {
+    case SDL_SCANCODE_F12:
+      if (!key.repeat) saveScreenshot(s.video, frame);
+      return;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      if (key.keysym.mod & KMOD_ALT) {
+        if (!key.repeat) toggleFullscreen(s.video);
+        return;
+      }
+      break;
+    default: break;
+  }
+  if (std::optional<KeyEvent> event = mapKeyDown(s.keyMap, hostKeyOf(key.keysym))) keys.push(*event);
+}
+
+void SdlHost::onFrame() {
+  SdlState& s = *sdl_;
+  const Clock::time_point now = Clock::now();
+  if (s.audio.device == 0) {
+    const double elapsed = std::chrono::duration<double>(now - s.silentStart).count();
+    const auto due = static_cast<std::int64_t>(elapsed / timer::kTickSeconds);
+    for (; s.silentTicks < due; ++s.silentTicks) speaker.tick();
+  }
+  endTitleMessage(s.video, now);
+  if (s.video.failed) return;
+  if (frame.changes.load(std::memory_order_acquire) != s.video.presented || s.video.redraw) {
+    showFrame(s.video, snapshotOf(frame));
+    if (s.video.failed) requestClose();
+  }
+}

@@ -1,0 +1,22 @@
+// Everything the window host keeps of SDL, in one struct: known only to the
+// host's own files, so that sdl_host.h needs no SDL header.
+#pragma once
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "host/key_map.h"
+#include "host/sdl_audio.h"
+#include "host/sdl_video.h"
+
+struct SdlState {
+  SdlVideo video;
+  SdlAudio audio;
+  KeyMapState keyMap;
+  Uint32 wakeEvent = SDL_USEREVENT;  // pushed when the program ends
+  int status = 0;                    // the program's exit status
+  // Without sound the event loop ticks the speaker: ticks due since the start.
+  std::chrono::steady_clock::time_point silentStart{};
+  std::int64_t silentTicks = 0;
+};

@@ -1,0 +1,211 @@
+#include "host/sdl_video.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "device/palette.h"
+#include "host/png_writer.h"
+
+namespace {
+
+constexpr const char* kTitle = "Pentra 2";
+constexpr int kWindowWidth = 960;
+constexpr int kWindowHeight = 720;
+constexpr auto kTitleMessageTime = std::chrono::seconds(2);
+
+void destroyTextures(SdlVideo& video) {
+  if (video.enlarged) SDL_DestroyTexture(video.enlarged);
+  if (video.picture) SDL_DestroyTexture(video.picture);
+  video.enlarged = nullptr;
+  video.picture = nullptr;
+  video.width = video.height = video.factor = 0;
+}
+
+bool openWindow(SdlVideo& video) {
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                       (video.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  video.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  kWindowWidth, kWindowHeight, flags);
+  if (!video.window) return false;
+  // No vsync: presenting is paced by the host's own frame clock.
+  video.renderer = SDL_CreateRenderer(video.window, -1, 0);
+  if (!video.renderer) video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!video.renderer) {
+    SDL_DestroyWindow(video.window);
+    video.window = nullptr;
+    return false;
+  }
+  SDL_StartTextInput();
+  video.redraw = true;
+  return true;
+}
+
+Uint32 argbOf(const Rgb6& c) {
+  return 0xFF000000u | Uint32(eightBitLevel(c.r)) << 16 | Uint32(eightBitLevel(c.g)) << 8 |
+         Uint32(eightBitLevel(c.b));
+}
+
+bool uploadPicture(SdlVideo& video, const FrameSnapshot& snap) {
+  if (video.width != snap.width || video.height != snap.height) {
+    destroyTextures(video);
+    video.picture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, snap.width, snap.height);
+    if (!video.picture) return false;
+    SDL_SetTextureScaleMode(video.picture, SDL_ScaleModeNearest);
+    video.width = snap.width;
+    video.height = snap.height;
+  }
+  std::array<Uint32, 256> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = argbOf(snap.palette[i]);
+  void* texels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(video.picture, nullptr, &texels, &pitch) != 0) return false;
+  for (int y = 0; y < snap.height; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(texels) + std::ptrdiff_t{y} * pitch);
+    const std::uint8_t* source = snap.pixels.data() + std::size_t(y) * snap.width;
+    for (int x = 0; x < snap.width; ++x) row[x] = colours[source[x]];
+  }
+  SDL_UnlockTexture(video.picture);
+  return true;
+}
+
+// The largest 4:3 rectangle in the output, centred.
+SDL_Rect fourByThree(int outWidth, int outHeight) {
+  SDL_Rect r{0, 0, outWidth, outHeight};
+  if (outWidth * 3 > outHeight * 4) {
+    r.w = (outHeight * 4 + 1) / 3;
+  } else {
+    r.h = (outWidth * 3 + 2) / 4;
+  }
+  r.x = (outWidth - r.w) / 2;
+  r.y = (outHeight - r.h) / 2;
+  return r;
+}
+
+// The picture is enlarged by a whole factor without smoothing, at least to the
+// destination's size, then scaled smoothly the last bit: pixels stay sharp
+// whatever the window's shape.
+int enlargement(const SdlVideo& video, const SDL_Rect& dest) {
+  const double needed = std::max(double(dest.w) / video.width, double(dest.h) / video.height);
+  int factor = std::max(1, static_cast<int>(std::ceil(needed)));
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(video.renderer, &info) == 0 && info.max_texture_width > 0) {
+    const int limit = std::min(info.max_texture_width / video.width, info.max_texture_height / video.height);
+    factor = std::clamp(factor, 1, std::max(1, limit));
+  }
+  return factor;
+}
+
+void drawPicture(SdlVideo& video) {
+  int outWidth = 0;
+  int outHeight = 0;
+  SDL_GetRendererOutputSize(video.renderer, &outWidth, &outHeight);
+  const SDL_Rect dest = fourByThree(outWidth, outHeight);
+  SDL_Texture* shown = video.picture;
+  if (SDL_RenderTargetSupported(video.renderer)) {
+    const int factor = enlargement(video, dest);
+    if (factor != video.factor || !video.enlarged) {
+      if (video.enlarged) SDL_DestroyTexture(video.enlarged);
+      video.enlarged = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                         video.width * factor, video.height * factor);
+      video.factor = factor;
+      if (video.enlarged) SDL_SetTextureScaleMode(video.enlarged, SDL_ScaleModeLinear);
+    }
+    if (video.enlarged && SDL_SetRenderTarget(video.renderer, video.enlarged) == 0) {
+      SDL_RenderCopy(video.renderer, video.picture, nullptr, nullptr);
+      SDL_SetRenderTarget(video.renderer, nullptr);
+      shown = video.enlarged;
+    }
+  }
+  SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(video.renderer);
+  SDL_RenderCopy(video.renderer, shown, nullptr, &dest);
+  SDL_RenderPresent(video.renderer);
+}
+
+// ASCII only: under the C locale SDL's X11 backend drops a title it cannot
+// convert, and the old one stays.
+void setTitleMessage(SdlVideo& video, const std::string& message) {
+  SDL_SetWindowTitle(video.window, (std::string(kTitle) + " - " + message).c_str());
+  video.titleMessage = true;
+  video.titleBackAt = std::chrono::steady_clock::now() + kTitleMessageTime;
+}
+
+std::string screenshotName() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::string name = std::string("pentra2-") + stamp + ".png";
+  for (int n = 2; std::filesystem::exists(name); ++n) {
+    name = std::string("pentra2-") + stamp + "-" + std::to_string(n) + ".png";
+  }
+  return name;
+}
+
+}  // namespace
+
+void closeWindow(SdlVideo& video) {
+  if (!video.window) return;
+  destroyTextures(video);
+  SDL_DestroyRenderer(video.renderer);
+  SDL_DestroyWindow(video.window);
+  video.renderer = nullptr;
+  video.window = nullptr;
+  video.titleMessage = false;
+}
+
+void showFrame(SdlVideo& video, const FrameSnapshot& snap) {
+  video.presented = snap.changes;
+  if (snap.mode == ScreenMode::Text || snap.width == 0 || snap.height == 0) {
+    closeWindow(video);
+    return;
+  }
+  if (!video.window && !openWindow(video)) {
+    std::fprintf(stderr, "pentra2: cannot open a window: %s\n", SDL_GetError());
+    video.failed = true;
+    return;
+  }
+  if (!uploadPicture(video, snap)) {
+    std::fprintf(stderr, "pentra2: cannot show the screen: %s\n", SDL_GetError());
+    video.failed = true;
+    return;
+  }
+  drawPicture(video);
+  video.redraw = false;
+}
+
+void saveScreenshot(SdlVideo& video, const FrameBuffer& frame) {
+  const FrameSnapshot snap = snapshotOf(frame);
+  if (snap.mode == ScreenMode::Text) return;
+  std::string name = "the screen";
+  try {
+    name = screenshotName();
+    writeIndexedPng(name, snap);
+    setTitleMessage(video, "saved " + name);
+  } catch (const std::runtime_error& failure) {
+    std::fprintf(stderr, "pentra2: screenshot not saved: %s\n", failure.what());
+    setTitleMessage(video, "could not save " + name);
+  }
+}
+
+void toggleFullscreen(SdlVideo& video) {
+  video.fullscreen = !video.fullscreen;
+  if (video.window) {
+    SDL_SetWindowFullscreen(video.window, video.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  }
+  video.redraw = true;
+}
+
+void endTitleMessage(SdlVideo& video, std::chrono::steady_clock::time_point now) {
+  if (!video.titleMessage || now < video.titleBackAt) return;
+  SDL_SetWindowTitle(video.window, kTitle);
+  video.titleMessage = false;
+}

@@ -1,0 +1,38 @@
+// The window host's presentation: the screen in a window at 4:3 with sharp
+// pixels, fullscreen on request, F12 screenshots and a passing message in the
+// window's title.
+#pragma once
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "device/frame_buffer.h"
+
+struct SdlVideo {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* picture = nullptr;   // one texel per screen pixel
+  SDL_Texture* enlarged = nullptr;  // the picture times a whole factor, nearest
+  int width = 0;
+  int height = 0;
+  int factor = 0;
+  bool fullscreen = false;
+  bool redraw = false;
+  bool failed = false;  // the window could not be opened or drawn: the host ends
+  std::uint64_t presented = ~std::uint64_t{0};  // the frame's change count last shown
+  bool titleMessage = false;
+  std::chrono::steady_clock::time_point titleBackAt{};
+};
+
+// The window follows the screen mode: open in a graphics mode, closed in
+// text mode (the terminal is the text screen). Failures are said on standard
+// error and set `failed`.
+void showFrame(SdlVideo& video, const FrameSnapshot& snap);
+void closeWindow(SdlVideo& video);
+void toggleFullscreen(SdlVideo& video);
+// The screen as an indexed PNG in the current folder. A failure is said in
+// the title and on standard error; the program is not disturbed.
+void saveScreenshot(SdlVideo& video, const FrameBuffer& frame);
+// The plain title again once a message has been shown long enough.
+void endTitleMessage(SdlVideo& video, std::chrono::steady_clock::time_point now);
