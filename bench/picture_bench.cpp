@@ -17,6 +17,7 @@
 #include <string>
 
 #include "device/devices.h"
+#include "counted_transfer.h"
 #include "fake_host.h"
 #include "storage/picture_file.h"
 #include "temp_folder.h"
@@ -56,7 +57,7 @@ constexpr const char* kPicture = "PXPIC\\BENCH.PIC";
 struct Bench {
   TempFolder drive{"picture_bench", {"pxpic"}};  // drive C:
   FakeHost host;
-  Devices dev{host, drive.path()};
+  Devices dev{host, drive.path(), countedTransfer()};
   std::vector<std::uint8_t> drawing;
 
   Bench() {
@@ -90,10 +91,10 @@ void BM_SavePicture(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     bench.restoreDrawing();
-    const std::size_t before = bench.dev.file.writeCalls();
+    const std::size_t before = TransferCounts::writes;
     state.ResumeTiming();
     writePicture(bench.dev, kPicture, box);
-    calls = bench.dev.file.writeCalls() - before;
+    calls = TransferCounts::writes - before;
   }
   reportLines(state, box, fs::file_size(bench.pictureFile()));
   state.counters["write_calls"] = static_cast<double>(calls);
@@ -106,9 +107,9 @@ void BM_ReloadPicture(benchmark::State& state) {
   std::size_t calls = 0;
   allocations = 0;
   for (auto _ : state) {
-    const std::size_t before = bench.dev.file.readCalls();
+    const std::size_t before = TransferCounts::reads;
     benchmark::DoNotOptimize(readPicture(bench.dev, "pxpic\\bench.pic"));
-    calls = bench.dev.file.readCalls() - before;
+    calls = TransferCounts::reads - before;
   }
   reportLines(state, box, fs::file_size(bench.pictureFile()));
   state.counters["read_calls"] = static_cast<double>(calls);

@@ -10,7 +10,7 @@
 #include "device/program.h"
 #include "editor/editor.h"
 #include "host/headless_host.h"
-#include "host/png_writer.h"
+#include "convert/indexed_png_writer.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/png_picture.h"
+#include "convert/picture_png.h"
+#include "convert/title_png.h"
 
 namespace {
 

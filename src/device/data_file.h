@@ -1,34 +1,35 @@
 // Data files: one decimal number per line, one file open at a time, read and
-// written through a 512-byte buffer.
+// written through a 512-byte buffer. Where a name leads is up to the opener:
+// the emulated drive for the program, a host path for the converter.
 #pragma once
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <string>
+#include <functional>
 #include <string_view>
-#include <vector>
 
+#include "device/host_file.h"
 #include "device/scan_number.h"
 #include "device/stop.h"
 
-// One entry of a folder as the listing shows it: an ordinary file or folder
-// under its host name.
-struct FolderEntry {
-  std::string name;
-  bool isFolder = false;
+// Opens the file a name stands for and returns its descriptor, or stops.
+using FileOpener = std::function<int(std::string_view name, FileAccess access, const Where& where)>;
+
+// The system calls that move the bytes; tests put counting ones in.
+struct FileTransfer {
+  ssize_t (*read)(int fd, void* bytes, std::size_t count) = ::read;
+  ssize_t (*write)(int fd, const void* bytes, std::size_t count) = ::write;
 };
 
-struct FolderContents {
-  std::vector<FolderEntry> entries;  // in the order the file system returns them
-  std::uint64_t freeBytes = 0;       // free space of the file system that holds the folder
-};
+// The byte that ends the data of a file, wherever it stands.
+constexpr char kEndOfData = 0x1A;
 
 class DataFile {
  public:
-  // driveRoot is the host folder that stands for C:\ (the folder the program
-  // was started in).
-  explicit DataFile(std::filesystem::path driveRoot);
+  explicit DataFile(FileOpener open, FileTransfer transfer = {});
   // Closes an open file, writing out what is buffered; never throws.
   ~DataFile();
   DataFile(const DataFile&) = delete;
@@ -43,17 +44,6 @@ class DataFile {
   bool atEndOfFile(const Where& where = Where::current());
   void closeFile(const Where& where = Where::current());
 
-  // The folder's ordinary files and folders, without "." and ".." and
-  // without hidden entries (host names starting with "."). A folder that
-  // does not exist stops with "File not found". No data file is involved.
-  FolderContents listFolder(std::string_view name, const Where& where = Where::current());
-
-  const std::filesystem::path& driveRoot() const;
-
-  // System calls made on data files so far (read and write), for tests.
-  std::size_t readCalls() const { return readCalls_; }
-  std::size_t writeCalls() const { return writeCalls_; }
-
   // The longest part of one item that readNumber keeps; the rest of a longer
   // item is read and skipped.
   static constexpr std::size_t kItemLimit = 4096;
@@ -66,6 +56,7 @@ class DataFile {
   void writeLine(std::string_view text, const Where& where);
   void reset();
   void append(std::string_view bytes, const Where& where);
+  int writeBuffered();
   void flush(const Where& where);
   int peekByte(const Where& where);
   void takeByte() { ++position_; }
@@ -73,7 +64,8 @@ class DataFile {
   bool atDataEnd(const Where& where);
   [[noreturn]] void failAndClose(int code, const Where& where);
 
-  std::filesystem::path driveRoot_;
+  FileOpener open_;
+  FileTransfer transfer_;
   int fd_ = -1;
   Mode mode_ = Mode::Closed;
   std::array<char, 512> buffer_{};
@@ -81,6 +73,4 @@ class DataFile {
   std::size_t filled_ = 0;    // bytes in the buffer when reading
   bool hostEnd_ = false;      // the host file has no more bytes
   std::array<char, kItemLimit> item_{};
-  std::size_t readCalls_ = 0;
-  std::size_t writeCalls_ = 0;
 };

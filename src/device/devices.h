@@ -4,24 +4,28 @@
 
 #include "device/data_file.h"
 #include "device/display.h"
+#include "device/drive.h"
 #include "device/host.h"
 #include "device/keyboard.h"
 #include "device/line_entry.h"
 #include "device/music.h"
 
 struct Devices {
-  Devices(Host& host, std::filesystem::path driveRoot)
+  // transfer: the data file's system calls (tests count them).
+  Devices(Host& host, std::filesystem::path driveRoot, FileTransfer transfer = {})
       : host(host),
         display(host),
         keyboard(host),
         entry(host, display, keyboard),
-        file(std::move(driveRoot)),
+        drive(std::move(driveRoot)),
+        file(drive.opener(), transfer),
         music(host) {}
 
   Host& host;
   Display display;
   Keyboard keyboard;
   LineEntry entry;
+  Drive drive;
   DataFile file;
   Music music;
 };

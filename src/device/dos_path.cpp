@@ -1,5 +1,7 @@
 #include "device/dos_path.h"
 
+#include "device/upper_case.h"
+
 namespace {
 
 constexpr std::string_view kForbidden = "\"+,:;<=>[]|*?";
@@ -8,8 +10,6 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool isForbidden(char c) {
   return static_cast<unsigned char>(c) < 32 || kForbidden.find(c) != std::string_view::npos;
 }
@@ -17,8 +17,7 @@ bool isForbidden(char c) {
 // One ordinary part in 8 + 3 form: a base longer than 8 characters goes on as
 // the extension, and an extension keeps 3 characters.
 std::string shortPart(std::string_view part, const Where& where) {
-  std::string upperPart;
-  for (char c : part) upperPart += upper(c);
+  std::string upperPart = upperCase(part);
   std::string_view text = upperPart;
 
   auto dot = text.find('.');
@@ -57,7 +56,7 @@ DosPath dosPath(std::string_view name, const Where& where) {
   DosPath path;
   std::string_view rest = name;
   if (rest.size() >= 2 && rest[1] == ':' && isAsciiLetter(rest[0])) {
-    path.drive = upper(rest[0]);
+    path.drive = upperCase(rest[0]);
     rest.remove_prefix(2);
   }
   // The current folder of every drive is its root, so a name without a

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "editor/editor_screen.h"
+#include "storage/canvas_frame.h"
 
 namespace editor {
 
@@ -56,10 +57,11 @@ void printLabels(Display& display, const std::array<Label, N>& labels) {
 }  // namespace
 
 void drawCanvasFrame(Display& display) {
-  display.drawLine(5, 25, 314, 25, 3);
-  display.drawLine(314, 25, 314, 165, 3);
-  display.drawLine(314, 165, 5, 165, 3);
-  display.drawLine(5, 165, 5, 25, 3);
+  const auto [left, top, right, bottom] = kCanvasFrame;
+  display.drawLine(left, top, right, top, 3);
+  display.drawLine(right, top, right, bottom, 3);
+  display.drawLine(right, bottom, left, bottom, 3);
+  display.drawLine(left, bottom, left, top, 3);
 }
 
 float askNumber(Editor& ed, int col, std::string_view question) {

@@ -12,7 +12,7 @@ std::string choosePictureToLoad(Devices& dev) {
   Display& display = dev.display;
   display.clearScreen();
   display.setScreenMode(0x12);
-  listDirectory(display, dev.file, "pxpic\\");
+  listDirectory(display, dev.drive, "pxpic\\");
   display.setTextColor(2);
   display.setTextCursor(19, 1);
   display.printText("Enter File To Open:");

@@ -8,7 +8,7 @@
 
 #include "device/stop.h"
 #include "device/timer.h"
-#include "host/png_writer.h"
+#include "convert/indexed_png_writer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "device/palette.h"
-#include "host/png_writer.h"
+#include "convert/indexed_png_writer.h"
 
 namespace {
 

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <string>
 
+#include "device/upper_case.h"
+
 namespace {
 
 constexpr int kEntryWidth = 18;
 
 char shownChar(char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
   if (static_cast<unsigned char>(c) < 32 || c == 127) return '?';
-  return c;
+  return upperCase(c);
 }
 
 void appendPadded(std::string& out, std::string_view text, std::size_t width) {
@@ -47,11 +48,11 @@ std::string listingEntry(std::string_view hostName, bool isFolder) {
   return entry;
 }
 
-void listDirectory(Display& display, DataFile& file, std::string_view folder,
+void listDirectory(Display& display, const Drive& drive, std::string_view folder,
                    const Where& where) {
   // C:\ is the folder the program started in, and it never changes folder.
   display.printText("C:\\", where);
-  FolderContents contents = file.listFolder(folder, where);
+  FolderContents contents = drive.listFolder(folder, where);
 
   writeEntry(display, "        .   <DIR> ");
   writeEntry(display, "        ..  <DIR> ");

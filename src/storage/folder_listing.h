@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "device/data_file.h"
+#include "device/drive.h"
 #include "device/display.h"
 #include "device/stop.h"
 
@@ -16,5 +16,5 @@ std::string listingEntry(std::string_view hostName, bool isFolder);
 
 // Lists folder at the text cursor. A folder that does not exist stops with
 // "File not found" after the header line.
-void listDirectory(Display& display, DataFile& file, std::string_view folder,
+void listDirectory(Display& display, const Drive& drive, std::string_view folder,
                    const Where& where = Where::current());

@@ -1,26 +1,23 @@
 #include "storage/picture_file.h"
 
+#include "storage/picture_walk.h"
+
 void writePictureFile(DataFile& file, std::string_view path, const SaveBox& box,
                       const std::function<float(float x, float y)>& pixelAt, const Where& where) {
-  float px = box.minX;
-  float py = box.minY + 1;
+  PictureWalk walk(box);
   file.openForWriting(path, where);
   file.writeNumber(box.minX, where);
   file.writeNumber(box.maxX, where);
   file.writeNumber(box.minY, where);
   file.writeNumber(box.maxY, where);
   for (;;) {
-    const float columnBefore = px, rowBefore = py;
-    px = px + 1;
-    if (px > box.maxX - 1) {
-      py = py + 1;
-      px = box.minX + 1;
-    }
-    if (py > box.maxY - 1) break;
+    const float columnBefore = walk.x(), rowBefore = walk.y();
+    walk.step();
+    if (walk.pastLastRow()) break;
     // Beyond 2^24 a float no longer changes by 1: a walk that stands still
     // would never end and would fill the disk, so such a box is an overflow.
-    if (px == columnBefore && py == rowBefore) stopWithError(error::Overflow, where);
-    file.writeNumber(pixelAt(px, py), where);
+    if (walk.x() == columnBefore && walk.y() == rowBefore) stopWithError(error::Overflow, where);
+    file.writeNumber(pixelAt(walk.x(), walk.y()), where);
   }
   file.closeFile(where);
 }
@@ -34,17 +31,12 @@ SaveBox readPictureFile(DataFile& file, std::string_view path,
   box.maxX = static_cast<float>(file.readNumber(NumberTarget::Single, where));
   box.minY = static_cast<float>(file.readNumber(NumberTarget::Single, where));
   box.maxY = static_cast<float>(file.readNumber(NumberTarget::Single, where));
-  float px = box.minX;
-  float py = box.minY + 1;
+  PictureWalk walk(box);
   // The writer's walk, but it stops only at the end of the file and reads
   // at least one value.
   do {
-    px = px + 1;
-    if (px > box.maxX - 1) {
-      py = py + 1;
-      px = box.minX + 1;
-    }
-    put(px, py, static_cast<float>(file.readNumber(NumberTarget::Single, where)));
+    walk.step();
+    put(walk.x(), walk.y(), static_cast<float>(file.readNumber(NumberTarget::Single, where)));
   } while (!file.atEndOfFile(where));
   file.closeFile(where);
   return box;
@@ -56,7 +48,7 @@ void writePicture(Devices& dev, std::string_view path, const SaveBox& box, const
       dev.file, path, box,
       [&](float x, float y) {
         const int v = display.readPixel(x, y, where);
-        display.drawLine(x, y, x, y, 9, where);
+        display.setPixel(x, y, 9, where);
         return static_cast<float>(v);
       },
       where);
@@ -66,6 +58,6 @@ SaveBox readPicture(Devices& dev, std::string_view path, const Where& where) {
   Display& display = dev.display;
   display.clearScreen();
   return readPictureFile(
-      dev.file, path, [&](float x, float y, float colour) { display.drawLine(x, y, x, y, colour, where); },
+      dev.file, path, [&](float x, float y, float colour) { display.setPixel(x, y, colour, where); },
       where);
 }

@@ -37,6 +37,18 @@ void unpackPixels(const ImageArray& image, std::size_t offset, int count, std::u
 
 }  // namespace
 
+ImageHeader imageHeaderOf(const ImageArray& image) {
+  if (image.size() < 2) return ImageHeader{0, 0, ImageHeaderFault::NoHeader};
+  ImageHeader header{image[0] / 8, image[1], ImageHeaderFault::None};
+  if (header.width < 1 || header.height < 1) {
+    header.fault = ImageHeaderFault::NoPixels;
+  } else {
+    std::size_t bytes = static_cast<std::size_t>(header.width) * static_cast<std::size_t>(header.height);
+    if (2 + (bytes + 1) / 2 > image.size()) header.fault = ImageHeaderFault::TooShort;
+  }
+  return header;
+}
+
 ImageArray loadTitleImage(DataFile& file, std::string_view path, const Where& where) {
   file.openForReading(path, where);
   auto n = static_cast<float>(file.readNumber(NumberTarget::Single, where));
@@ -56,20 +68,18 @@ ImageArray loadTitleImage(DataFile& file, std::string_view path, const Where& wh
 }
 
 void putImage(Display& display, double x, double y, const ImageArray& image, const Where& where) {
-  if (display.mode() != ScreenMode::Vga13 || image.size() < 2) {
+  // An array shorter than its header claims is refused rather than drawn in
+  // part, so nothing is ever read past its end.
+  ImageHeader header = imageHeaderOf(image);
+  if (display.mode() != ScreenMode::Vga13 || header.fault != ImageHeaderFault::None) {
     stopWithError(error::IllegalFunctionCall, where);
   }
   int x0 = roundToInt(x);
   int y0 = roundToInt(y);
-  int w = image[0] / 8;
-  int h = image[1];
-  bool onScreen = w >= 1 && h >= 1 && x0 >= 0 && y0 >= 0 && x0 + w - 1 < kScreenWidth &&
-                  y0 + h - 1 < kScreenHeight;
+  int w = header.width;
+  int h = header.height;
+  bool onScreen = x0 >= 0 && y0 >= 0 && x0 + w - 1 < kScreenWidth && y0 + h - 1 < kScreenHeight;
   if (!onScreen) stopWithError(error::IllegalFunctionCall, where);
-  // An array shorter than its header claims is refused rather than drawn in
-  // part, so nothing is ever read past its end.
-  std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  if (2 + (bytes + 1) / 2 > image.size()) stopWithError(error::IllegalFunctionCall, where);
 
   std::array<std::uint8_t, kScreenWidth> row{};
   for (int r = 0; r < h; ++r) {

@@ -11,6 +11,17 @@
 
 using ImageArray = std::vector<std::int16_t>;
 
+// What the first two elements of an image array say: the width (element 0
+// holds it in bits) and the height, and whether the array is long enough
+// for that many pixels, two to an element.
+enum class ImageHeaderFault { None, NoHeader, NoPixels, TooShort };
+struct ImageHeader {
+  int width = 0;
+  int height = 0;
+  ImageHeaderFault fault = ImageHeaderFault::None;
+};
+ImageHeader imageHeaderOf(const ImageArray& image);
+
 ImageArray loadTitleImage(DataFile& file, std::string_view path, const Where& where = Where::current());
 
 // Copies the image with its top-left corner at (x, y), replacing what is

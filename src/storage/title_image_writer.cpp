@@ -33,14 +33,13 @@ ImageArray packImage(int width, int height, std::span<const std::uint8_t> pixels
 }
 
 UnpackedImage unpackImage(const ImageArray& image, const Where& where) {
-  if (image.size() < 2) stopWithError(error::IllegalFunctionCall, where);
+  ImageHeader header = imageHeaderOf(image);
+  if (header.fault != ImageHeaderFault::None) stopWithError(error::IllegalFunctionCall, where);
   UnpackedImage result;
-  result.width = image[0] / 8;
-  result.height = image[1];
-  if (result.width < 1 || result.height < 1) stopWithError(error::IllegalFunctionCall, where);
+  result.width = header.width;
+  result.height = header.height;
   std::size_t count =
       static_cast<std::size_t>(result.width) * static_cast<std::size_t>(result.height);
-  if (2 + (count + 1) / 2 > image.size()) stopWithError(error::IllegalFunctionCall, where);
   result.pixels.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     auto element = static_cast<std::uint16_t>(image[2 + i / 2]);

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "counted_transfer.h"
+#include "device/drive.h"
 #include "fake_host.h"
 
 namespace fs = std::filesystem;
@@ -119,7 +121,8 @@ class DataFileTest : public testing::Test {
 
   fs::path root_ = makeDrive();
   std::vector<fs::path> mounts_;
-  DataFile file_{root_};
+  Drive drive_{root_};
+  DataFile file_{drive_.opener(), countedTransfer()};
 };
 
 struct WriteCase {
@@ -337,21 +340,22 @@ TEST_F(DataFileTest, ManyLinesRoundTripThroughTheBuffer) {
 }
 
 TEST_F(DataFileTest, CallsTheSystemOncePer512Bytes) {
+  TransferCounts::reads = TransferCounts::writes = 0;
   file_.openForWriting("lines.dat");
   for (int i = 0; i < 2000; ++i) file_.writeNumber(1);  // 5 bytes a line
   file_.closeFile();
   ASSERT_EQ(fs::file_size(root_ / "LINES.DAT"), 10000u);
-  EXPECT_EQ(file_.writeCalls(), 20u);  // 19 full buffers and the rest
+  EXPECT_EQ(TransferCounts::writes, 20u);  // 19 full buffers and the rest
 
   file_.openForReading("lines.dat");
   while (!file_.atEndOfFile()) file_.readNumber();
   file_.closeFile();
-  EXPECT_EQ(file_.readCalls(), 21u);  // 20 buffers and the empty read at the end
+  EXPECT_EQ(TransferCounts::reads, 21u);  // 20 buffers and the empty read at the end
 }
 
 TEST_F(DataFileTest, DestructorWritesWhatIsBuffered) {
   {
-    DataFile other(root_);
+    DataFile other(Drive(root_).opener());
     other.openForWriting("left.dat");
     other.writeNumber(4);
     other.writeNumber(5);
@@ -390,7 +394,7 @@ TEST_F(DataFileTest, WriteProtectedDisk) {
   writeBytes(disk / "pxpic" / "OLD.PIC", " 1 \r\n");
   ASSERT_EQ(mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
 
-  DataFile onDisk(disk);
+  DataFile onDisk(Drive(disk).opener());
   EXPECT_EQ(stopCodeOf([&] { onDisk.openForWriting("pxpic\\new.pic"); }), 70);
   EXPECT_EQ(stopCodeOf([&] { onDisk.openForWriting("pxpic\\old.pic"); }), 70);
   onDisk.openForReading("pxpic\\old.pic");
@@ -401,7 +405,7 @@ TEST_F(DataFileTest, DiskFullStopsAndKeepsWhatWasWritten) {
   fs::path disk = root_ / "small";
   if (!mountTmpfs(disk, "size=64k")) GTEST_SKIP() << "needs root to mount a tmpfs";
 
-  DataFile onDisk(disk);
+  DataFile onDisk(Drive(disk).opener());
   onDisk.openForWriting("full.dat");
   int code = -1;
   int lines = 0;
@@ -433,7 +437,7 @@ TEST_F(DataFileTest, DiskFullAtClose) {
     }
     std::fclose(filler);
   }
-  DataFile onDisk(disk);
+  DataFile onDisk(Drive(disk).opener());
   onDisk.openForWriting("late.dat");
   onDisk.writeNumber(1);
   EXPECT_EQ(stopCodeOf([&] { onDisk.closeFile(); }), 61);
@@ -459,7 +463,7 @@ TEST_F(DataFileTest, ListsAFolder) {
   fs::create_symlink("nowhere", root_ / "pxpic" / "dangling");
   mkfifo((root_ / "pxpic" / "fifo").c_str(), 0600);
 
-  FolderContents contents = file_.listFolder("PXPIC\\");
+  FolderContents contents = drive_.listFolder("PXPIC\\");
   std::vector<std::string> listed;
   for (const auto& entry : contents.entries) {
     listed.push_back(entry.name + (entry.isFolder ? "/" : ""));
@@ -476,7 +480,7 @@ TEST_F(DataFileTest, ListsAFolder) {
 TEST_F(DataFileTest, ListingNamesTheSameFolderInAnyForm) {
   writeBytes(root_ / "pxpic" / "A.PIC", "");
   for (const char* name : {"pxpic", "PXPIC\\", "c:\\pxpic", "pxpic\\.", "/pxpic/"}) {
-    FolderContents contents = file_.listFolder(name);
+    FolderContents contents = drive_.listFolder(name);
     ASSERT_EQ(contents.entries.size(), 1u) << name;
     EXPECT_EQ(contents.entries[0].name, "A.PIC");
   }
@@ -484,10 +488,10 @@ TEST_F(DataFileTest, ListingNamesTheSameFolderInAnyForm) {
 
 TEST_F(DataFileTest, ListingAMissingFolder) {
   writeBytes(root_ / "data.txt", "");
-  EXPECT_EQ(stopCodeOf([&] { file_.listFolder("nofolder\\"); }), 53);
-  EXPECT_EQ(stopCodeOf([&] { file_.listFolder("data.txt\\"); }), 53);
-  EXPECT_EQ(stopCodeOf([&] { file_.listFolder("d:\\pxpic\\"); }), 68);
-  EXPECT_EQ(stopCodeOf([&] { file_.listFolder("..\\"); }), 64);
+  EXPECT_EQ(stopCodeOf([&] { drive_.listFolder("nofolder\\"); }), 53);
+  EXPECT_EQ(stopCodeOf([&] { drive_.listFolder("data.txt\\"); }), 53);
+  EXPECT_EQ(stopCodeOf([&] { drive_.listFolder("d:\\pxpic\\"); }), 68);
+  EXPECT_EQ(stopCodeOf([&] { drive_.listFolder("..\\"); }), 64);
 }
 
 // Random and cut-off files never crash the reader: every readNumber takes at

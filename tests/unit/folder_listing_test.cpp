@@ -65,12 +65,12 @@ class FolderListingTest : public testing::Test {
   TempFolder root_{"pentra2_listing"};
   FakeHost host_;
   Display display_{host_};
-  DataFile file_{root_.path()};
+  Drive drive_{root_.path()};
 };
 
 TEST_F(FolderListingTest, EmptyFolderListsDotEntriesThenFreeSpace) {
   fs::create_directory(root_ / "pxpic");
-  listDirectory(display_, file_, "pxpic\\");
+  listDirectory(display_, drive_, "pxpic\\");
   auto lines = linesOf(host_.console);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "C:\\");
@@ -81,7 +81,7 @@ TEST_F(FolderListingTest, EmptyFolderListsDotEntriesThenFreeSpace) {
 TEST_F(FolderListingTest, FivePicturesFillOneLineAndStartAnother) {
   fs::create_directory(root_ / "pxpic");
   addFiles({"TESTER.PIC", "QUEEN.PIC", "A.PIC", "HOUSE.PIC", "LONGNAME.PIC"});
-  listDirectory(display_, file_, "pxpic\\");
+  listDirectory(display_, drive_, "pxpic\\");
   auto lines = linesOf(host_.console);
   ASSERT_EQ(lines.size(), 4u);
   auto first = entriesOf(lines[1]);
@@ -102,7 +102,7 @@ TEST_F(FolderListingTest, FivePicturesFillOneLineAndStartAnother) {
 TEST_F(FolderListingTest, FullLastLineIsFollowedByAnEmptyLine) {
   fs::create_directory(root_ / "pxpic");
   addFiles({"ONE.PIC", "TWO.PIC"});
-  listDirectory(display_, file_, "PXPIC\\");
+  listDirectory(display_, drive_, "PXPIC\\");
   auto lines = linesOf(host_.console);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(entriesOf(lines[1]).size(), 4u);
@@ -114,7 +114,7 @@ TEST_F(FolderListingTest, FoldersHiddenEntriesAndCase) {
   fs::create_directory(root_ / "Pxpic" / "old");
   std::ofstream(root_ / "Pxpic" / ".hidden") << "";
   std::ofstream(root_ / "Pxpic" / "queen.pic") << "";
-  listDirectory(display_, file_, "pxpic\\");
+  listDirectory(display_, drive_, "pxpic\\");
   auto lines = linesOf(host_.console);
   ASSERT_EQ(lines.size(), 4u);
   auto entries = entriesOf(lines[1]);
@@ -123,7 +123,7 @@ TEST_F(FolderListingTest, FoldersHiddenEntriesAndCase) {
 }
 
 TEST_F(FolderListingTest, MissingFolderStopsAfterTheHeader) {
-  EXPECT_EQ(stopCodeOf([&] { listDirectory(display_, file_, "pxpic\\"); }), 53);
+  EXPECT_EQ(stopCodeOf([&] { listDirectory(display_, drive_, "pxpic\\"); }), 53);
   EXPECT_EQ(host_.console, "C:\\\r\n");
 }
 
@@ -133,12 +133,12 @@ TEST_F(FolderListingTest, EntriesPerLineFollowTheScreenWidth) {
   addFiles({"A.PIC", "B.PIC", "C.PIC", "D.PIC", "E.PIC"});
 
   display_.setScreenMode(0x12);
-  listDirectory(display_, file_, "pxpic\\");
+  listDirectory(display_, drive_, "pxpic\\");
   EXPECT_EQ(display_.textRow(), 5);  // header, 4 + 3 entries, free space
   EXPECT_EQ(display_.textColumn(), 1);
 
   display_.setScreenMode(0x13);
-  listDirectory(display_, file_, "pxpic\\");
+  listDirectory(display_, drive_, "pxpic\\");
   EXPECT_EQ(display_.textRow(), 7);  // header, 2 + 2 + 2 + 1 entries, free space
 }
 

@@ -9,7 +9,8 @@
 #include "device/program.h"
 #include "device/stop.h"
 #include "editor/editor.h"
-#include "host/png_writer.h"
+#include "convert/indexed_png_writer.h"
+#include "convert/png_reader.h"
 #include "temp_folder.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // Writing and reading a data file allocates nothing per line: this test
 // program counts every call of the global operator new.
 #include "device/data_file.h"
+#include "device/drive.h"
 #include "device/number_text.h"
 #include "device/scan_number.h"
 
@@ -112,7 +113,7 @@ TEST_F(NumberTextAllocation, WritingAndReadingLinesAllocatesNothing) {
   }
   std::vector<float> readBack(values.size());
 
-  DataFile file(root_);
+  DataFile file(Drive(root_).opener());
   file.openForWriting("NUMBERS.DAT");
   std::size_t beforeWriting = allocations;
   for (float v : values) file.writeNumber(v);

@@ -1,4 +1,4 @@
-#include "host/png_picture.h"
+#include "convert/picture_png.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -13,8 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "convert/default_palette_png.h"
+#include "convert/host_data_file.h"
+#include "convert/indexed_png_writer.h"
+#include "convert/number_lines.h"
+#include "convert/png_reader.h"
+#include "convert/title_png.h"
+#include "device/drive.h"
 #include "device/palette.h"
-#include "host/png_writer.h"
 #include "storage/picture_file.h"
 #include "storage/title_image_writer.h"
 #include "temp_folder.h"
@@ -92,7 +98,7 @@ void writeDefaultPalettePng(const fs::path& path, int width, int height, int bit
 
 fs::path writePicture(const TempFolder& folder, const std::string& name, const SaveBox& box,
                       const std::function<float(float, float)>& pixelAt) {
-  DataFile file(folder.path());
+  DataFile file(Drive(folder.path()).opener());
   writePictureFile(file, name, box, pixelAt);
   return folder / name;
 }
@@ -134,11 +140,11 @@ TEST(TitleImageWriterTest, TheLoaderReadsTheWrittenArray) {
   TempFolder folder;
   ImageArray image = packImage(3, 3, std::vector<std::uint8_t>{0, 1, 127, 128, 200, 255, 16, 9, 250});
   {
-    DataFile file(folder.path());
+    DataFile file(Drive(folder.path()).opener());
     writeTitleImage(file, "T.DAT", image);
   }
   EXPECT_EQ(bytesOf(folder / "T.DAT").substr(0, 16), " 6 \r\n 24 \r\n 3 \r\n");
-  DataFile file(folder.path());
+  DataFile file(Drive(folder.path()).opener());
   EXPECT_EQ(loadTitleImage(file, "T.DAT"), image);
 }
 
@@ -409,22 +415,28 @@ TEST(NumberLinesTest, OnlyNumberLinesEndingInCrLf) {
   }
 }
 
-TEST(HostNamesTest, DirectOnlyWhenDataFileFindsExactlyThatFile) {
+TEST(HostNamesTest, EveryHostNameReadsAndWritesThatFile) {
+  // Names a DOS name cannot stand for, and two that differ only in case.
+  const std::vector<std::string> names = {"ONE.PIC", "two.pic", "Three.Pic", "four.pic", "FOUR.PIC",
+                                          "longername.pic", "a.b.pic", "x+y.pic"};
   TempFolder folder;
-  for (const char* name : {"ONE.PIC", "two.pic", "Three.Pic", "four.pic", "FOUR.PIC",
-                           "longername.pic", "a.b.pic", "x+y.pic"}) {
-    writeBytes(folder / name, "");
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    writeBytes(folder / names[i], " 0 \r\n 2 \r\n 0 \r\n 2 \r\n " + std::to_string(10 + i) + " \r\n");
   }
-  struct Case {
-    const char* name;
-    bool direct;
-  };
-  for (auto [name, direct] : {Case{"ONE.PIC", true}, Case{"two.pic", true}, Case{"Three.Pic", true},
-                              Case{"four.pic", false}, Case{"FOUR.PIC", false},
-                              Case{"longername.pic", false}, Case{"a.b.pic", false},
-                              Case{"x+y.pic", false}}) {
-    EXPECT_EQ(dataFileReaches(folder.path(), name), direct) << name;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    pictureToPng(folder / names[i], folder / "out.png", {});
+    FrameSnapshot png = readIndexedPng((folder / "out.png").string());
+    ASSERT_EQ(png.pixels.size(), 1u) << names[i];
+    EXPECT_EQ(png.pixels[0], 10 + i) << names[i];
   }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    pngToPicture(folder / "out.png", folder / ("new " + names[i]), Point{0, 0});
+    EXPECT_EQ(bytesOf(folder / ("new " + names[i])), "-1 \r\n 1 \r\n-1 \r\n 1 \r\n 17 \r\n")
+        << names[i];
+  }
+  // Nothing is left beside the files written.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()),
+            static_cast<std::ptrdiff_t>(2 * names.size() + 1));
   EXPECT_TRUE(loadableName("tester.pic"));
   EXPECT_TRUE(loadableName("TESTER.PIC"));
   EXPECT_FALSE(loadableName("mypicture.pic"));

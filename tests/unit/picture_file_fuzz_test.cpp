@@ -16,6 +16,7 @@
 #include "device/devices.h"
 #include "fake_host.h"
 #include "storage/picture_file.h"
+#include "storage/picture_walk.h"
 #include "temp_folder.h"
 
 namespace {
@@ -36,7 +37,7 @@ std::string pictureText(const std::string& minX, const std::string& maxX, const 
   return text;
 }
 
-// Where the reader puts each value: the writer's walk, which a valid file
+// Where the reader puts each value: the program's walk, which a valid file
 // follows exactly, and which goes on into the rows below for extra values.
 struct Put {
   float x, y, colour;
@@ -44,15 +45,10 @@ struct Put {
 
 std::vector<Put> walkOf(const SaveBox& box, const std::vector<Put>& puts) {
   std::vector<Put> expected;
-  float px = box.minX;
-  float py = box.minY + 1;
+  PictureWalk walk(box);
   for (const Put& put : puts) {
-    px = px + 1;
-    if (px > box.maxX - 1) {
-      py = py + 1;
-      px = box.minX + 1;
-    }
-    expected.push_back({px, py, put.colour});
+    walk.step();
+    expected.push_back({walk.x(), walk.y(), put.colour});
   }
   return expected;
 }

@@ -33,7 +33,7 @@ struct WalkCase {
 class PictureWalk : public ::testing::Test {
  protected:
   int writtenValues(const SaveBox& box) {
-    DataFile file(root.path());
+    DataFile file(Drive(root.path()).opener());
     int count = 0;
     writePictureFile(file, "P.PIC", box, [&](float, float) {
       ++count;

@@ -1,10 +1,12 @@
-#include "host/png_writer.h"
+#include "convert/indexed_png_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+
+#include "convert/png_reader.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "device/drive.h"
 #include "fake_host.h"
 #include "temp_folder.h"
 
@@ -37,7 +38,7 @@ constexpr const char* kPath = "pxdat\\pentra2.dat";
 ImageArray loadText(const std::string& text) {
   TempFolder drive{"title_image", {"pxdat"}};
   writeTitleFile(drive, text);
-  DataFile file(drive.path());
+  DataFile file(Drive(drive.path()).opener());
   return loadTitleImage(file, kPath);
 }
 
@@ -108,7 +109,7 @@ TEST(LoadTitleImage, FilesAndTheirArraysOrStops) {
 
 TEST(LoadTitleImage, MissingFolderOrFileStopsWithTheOpenError) {
   TempFolder drive{"title_image", {"pxdat"}};
-  DataFile file(drive.path());
+  DataFile file(Drive(drive.path()).opener());
   EXPECT_EQ(stopCodeOf([&] { loadTitleImage(file, kPath); }), error::FileNotFound);
   EXPECT_EQ(stopCodeOf([&] { loadTitleImage(file, "nodata\\pentra2.dat"); }), error::PathNotFound);
 }
@@ -116,7 +117,7 @@ TEST(LoadTitleImage, MissingFolderOrFileStopsWithTheOpenError) {
 TEST(LoadTitleImage, ClosesTheFileSoAnotherCanBeOpened) {
   TempFolder drive{"title_image", {"pxdat"}};
   writeTitleFile(drive, numberLines({"0", "7"}));
-  DataFile file(drive.path());
+  DataFile file(Drive(drive.path()).opener());
   loadTitleImage(file, kPath);
   EXPECT_EQ(loadTitleImage(file, kPath), ImageArray{7});
 }
@@ -269,7 +270,7 @@ TEST(PutImage, NeedsMode13h) {
 
 TEST(ShippedTitleImage, LoadsAndFitsTheTitleLoop) {
   fs::path repository = fs::path(__FILE__).parent_path().parent_path().parent_path();
-  DataFile file(repository);
+  DataFile file(Drive(repository).opener());
   ImageArray image = loadTitleImage(file, kPath);
   ASSERT_GE(image.size(), 2u);
   int w = image[0] / 8;
@@ -322,7 +323,7 @@ TEST(LoadTitleImage, RandomAndTruncatedFilesLoadOrStopButNeverCrash) {
   TempFolder drive{"title_image", {"pxdat"}};
   for (const std::string& text : files) {
     writeTitleFile(drive, text);
-    DataFile file(drive.path());
+    DataFile file(Drive(drive.path()).opener());
     int code = -1;
     try {
       ImageArray image = loadTitleImage(file, kPath);

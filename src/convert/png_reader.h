@@ -1,10 +1,13 @@
-// Reading PNG files of any kind: RGB, RGBA, grey, palette, any bit depth.
+// Reading PNG files: of any kind (RGB, RGBA, grey, palette, any bit depth)
+// for conversion, and 8-bit palette PNGs back as screens.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "device/frame_buffer.h"
 
 struct PngColour {
   std::uint8_t r = 0, g = 0, b = 0;
@@ -31,3 +34,9 @@ struct PngReadError : std::runtime_error {
 constexpr std::size_t kMaxPngPixels = std::size_t{1} << 26;
 
 PngImage readPngImage(const std::string& path);
+
+// Reads an 8-bit palette PNG back: pixels, size and the palette as 6-bit
+// levels (entries missing from a shorter PLTE stay 0). The mode is Vga13 for
+// 320x200, Vga12 for 640x480, Text otherwise. Throws std::runtime_error for
+// any other kind of PNG or a file that is not a PNG.
+FrameSnapshot readIndexedPng(const std::string& path);

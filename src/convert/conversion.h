@@ -1,0 +1,70 @@
+// What every conversion of pentra2-pic shares: the image it moves, and how a
+// failure reaches the command line naming the file concerned.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "device/stop.h"
+
+struct IndexedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // width x height colour indices, row by row
+};
+
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+// A conversion that failed, or a warning about one: the file concerned and
+// one line of text.
+struct FileNote {
+  std::string file;
+  std::string text;
+};
+struct ConvertError : FileNote {};
+
+std::string sizeText(long long width, long long height);
+
+// "1 pixel value", "2 pixel values".
+std::string counted(std::size_t n, const std::string& thing);
+
+// A fault of the input found by the converter itself.
+[[noreturn]] void refuse(const std::string& message);
+
+[[noreturn]] void failOn(const std::filesystem::path& file, const std::string& text);
+
+// Runs one step of a conversion, turning what it throws into a ConvertError
+// about file.
+template <typename Step>
+auto onFile(const std::filesystem::path& file, Step step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const ProgramStop& stop) {
+    failOn(file, std::string(errorMessage(stop.code)));
+  } catch (const std::system_error& e) {
+    failOn(file, e.code().message());
+  } catch (const std::bad_alloc&) {
+    failOn(file, "out of memory");
+  } catch (const std::runtime_error& e) {
+    failOn(file, e.what());
+  }
+}
+
+// A failure of the program's own reader is a fault of the file's content,
+// once the file has been read as bytes.
+template <typename Read>
+auto readAs(std::string_view kind, Read read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const ProgramStop& stop) {
+    refuse("not a " + std::string(kind) + ": " + std::string(errorMessage(stop.code)));
+  }
+}

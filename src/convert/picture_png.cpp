@@ -1,0 +1,164 @@
+#include "convert/picture_png.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "convert/default_palette_png.h"
+#include "convert/host_data_file.h"
+#include "convert/number_lines.h"
+#include "device/number_text.h"
+#include "device/rounding.h"
+#include "storage/canvas_frame.h"
+#include "storage/picture_file.h"
+#include "storage/picture_walk.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kMaxBound = 1e6f;
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 200;
+// The inside of the canvas frame.
+constexpr int kCanvasLeft = kCanvasFrame.left + 1;
+constexpr int kCanvasTop = kCanvasFrame.top + 1;
+constexpr int kCanvasWidth = kCanvasFrame.right - kCanvasFrame.left - 1;
+constexpr int kCanvasHeight = kCanvasFrame.bottom - kCanvasFrame.top - 1;
+
+PictureImage readPictureImage(const fs::path& in) {
+  std::string bytes = readBytes(in);
+  NumberLines lines = checkNumberLines(bytes);
+  if (!lines.problem.empty()) refuse("not a picture file: " + lines.problem);
+  if (lines.count < 5) {
+    refuse("not a picture file: it holds " + std::to_string(lines.count) +
+           " numbers, fewer than four bounds and one pixel");
+  }
+  SaveBox box;
+  std::vector<float> values;
+  values.reserve(lines.count - 4);
+  readHostDataFile(in, [&](DataFile& file, std::string_view name) {
+    box = readAs("picture file", [&] {
+      return readPictureFile(file, name, [&](float, float, float v) { values.push_back(v); });
+    });
+  });
+  return pictureImageOf(box, values);
+}
+
+long long floorHalf(long long v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+
+}  // namespace
+
+InteriorSize interiorOf(const SaveBox& box) {
+  for (float bound : {box.minX, box.maxX, box.minY, box.maxY}) {
+    if (!(std::fabs(bound) <= kMaxBound)) refuse("not a picture file: its bounds lie beyond a million");
+  }
+  // The walk's columns: its steps until the row changes (within a million a
+  // float step always changes it). Its rows: from the first pixel's on.
+  PictureWalk columnWalk(box);
+  columnWalk.step();
+  const float firstRow = columnWalk.y();
+  long long columns = 0;
+  do {
+    ++columns;
+    columnWalk.step();
+  } while (columnWalk.y() == firstRow);
+  PictureWalk rowWalk(box);
+  rowWalk.step();
+  long long rows = 0;
+  for (; !rowWalk.pastLastRow(); rowWalk.nextRow()) ++rows;
+  if (rows == 0) refuse("not a picture file: its bounds leave no pixel inside");
+  if (columns * rows > static_cast<long long>(kMaxPngPixels)) {
+    refuse("too large: " + sizeText(columns, rows) + " pixels");
+  }
+  return InteriorSize{static_cast<int>(columns), static_cast<int>(rows)};
+}
+
+std::uint8_t colourOfValue(float value) {
+  int colour = roundToInt(value);
+  if (colour < -32768 || colour > 32767) {
+    std::string text = numberText(value);
+    refuse("the pixel value " + text.substr(text.find_first_not_of(' ')) + " does not fit 16 bits");
+  }
+  return colour == -1 ? 0 : static_cast<std::uint8_t>(colour & 255);
+}
+
+PictureImage pictureImageOf(const SaveBox& box, const std::vector<float>& values) {
+  InteriorSize size = interiorOf(box);
+  std::size_t count = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
+  PictureImage picture;
+  picture.box = box;
+  picture.image = IndexedImage{size.width, size.height, std::vector<std::uint8_t>(count, 0)};
+  // The writer walks the same number of values in every row, so a value's
+  // place follows from its index.
+  std::size_t stored = std::min(count, values.size());
+  for (std::size_t i = 0; i < stored; ++i) picture.image.pixels[i] = colourOfValue(values[i]);
+  picture.missing = count - stored;
+  picture.extra = values.size() - stored;
+  return picture;
+}
+
+SaveBox boundsAt(Point at, int width, int height) {
+  long long minX = at.x - 1LL;
+  long long maxX = at.x + static_cast<long long>(width);
+  long long minY = at.y - 1LL;
+  long long maxY = at.y + static_cast<long long>(height);
+  if (minX < -32768 || maxX > 32767 || minY < -32768 || maxY > 32767) {
+    refuse("too large for 16-bit bounds: " + sizeText(width, height) + " pixels at (" +
+           std::to_string(at.x) + ", " + std::to_string(at.y) + ") need x " + std::to_string(minX) +
+           ".." + std::to_string(maxX) + ", y " + std::to_string(minY) + ".." + std::to_string(maxY));
+  }
+  return SaveBox{static_cast<float>(minX), static_cast<float>(maxX), static_cast<float>(minY),
+                 static_cast<float>(maxY)};
+}
+
+Point centredOnCanvas(int width, int height) {
+  long long x = kCanvasLeft + floorHalf(kCanvasWidth - static_cast<long long>(width));
+  long long y = kCanvasTop + floorHalf(kCanvasHeight - static_cast<long long>(height));
+  if (width <= kScreenWidth) x = std::clamp<long long>(x, 0, kScreenWidth - width);
+  if (height <= kScreenHeight) y = std::clamp<long long>(y, 0, kScreenHeight - height);
+  return Point{static_cast<int>(x), static_cast<int>(y)};
+}
+
+void writePictureImage(DataFile& file, std::string_view name, const IndexedImage& image,
+                       Point at) {
+  SaveBox box = boundsAt(at, image.width, image.height);
+  writePictureFile(file, name, box, [&](float x, float y) {
+    auto column = static_cast<std::size_t>(static_cast<int>(x) - at.x);
+    auto row = static_cast<std::size_t>(static_cast<int>(y) - at.y);
+    return static_cast<float>(image.pixels[row * static_cast<std::size_t>(image.width) + column]);
+  });
+}
+
+std::vector<FileNote> pictureToPng(const fs::path& in, const fs::path& out, Scale scale) {
+  std::vector<FileNote> notes;
+  PictureImage picture = onFile(in, [&] { return readPictureImage(in); });
+  if (picture.missing > 0) {
+    notes.push_back({in.string(), "the file ends " + counted(picture.missing, "pixel value") +
+                                      " short of its interior, shown as colour 0"});
+  }
+  if (picture.extra > 0) {
+    notes.push_back({in.string(), counted(picture.extra, "value") +
+                                      " beyond the interior left out (the program draws them in the "
+                                      "rows below)"});
+  }
+  IndexedImage image = onFile(in, [&] { return scaled(picture.image, scale.x, scale.y); });
+  onFile(out, [&] { writeDefaultPalettePng(out, image); });
+  return notes;
+}
+
+std::vector<FileNote> pngToPicture(const fs::path& in, const fs::path& out, std::optional<Point> at) {
+  std::vector<FileNote> notes;
+  IndexedImage image = onFile(in, [&] { return readDefaultColours(in); });
+  Point place = at ? *at : centredOnCanvas(image.width, image.height);
+  onFile(in, [&] { boundsAt(place, image.width, image.height); });
+  onFile(out, [&] {
+    writeHostDataFile(out, [&](DataFile& file, std::string_view name) {
+      writePictureImage(file, name, image, place);
+    });
+  });
+  if (!loadableName(out.filename().string())) {
+    notes.push_back({out.string(),
+                     "the program's Load opens only names of up to 8 characters with the extension .PIC"});
+  }
+  return notes;
+}

@@ -1,0 +1,67 @@
+#include "convert/title_png.h"
+
+#include "convert/default_palette_png.h"
+#include "convert/host_data_file.h"
+#include "convert/number_lines.h"
+#include "storage/title_image_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+UnpackedImage unpackTitle(const ImageArray& array) {
+  ImageHeader header = imageHeaderOf(array);
+  std::string size = sizeText(header.width, header.height);
+  switch (header.fault) {
+    case ImageHeaderFault::NoHeader:
+      refuse("not a title image file: it holds no width and height");
+    case ImageHeaderFault::NoPixels:
+      refuse("not a title image file: its header gives " + size + " pixels");
+    case ImageHeaderFault::TooShort:
+      refuse("not a title image file: " + std::to_string(array.size()) + " elements are too few for " +
+             size + " pixels");
+    case ImageHeaderFault::None:
+      break;
+  }
+  return unpackImage(array);
+}
+
+}  // namespace
+
+std::vector<FileNote> pngToTitle(const fs::path& in, const fs::path& out) {
+  std::vector<FileNote> notes;
+  IndexedImage image = onFile(in, [&] { return readDefaultColours(in); });
+  if (!fitsImageArray(image.width, image.height)) {
+    failOn(in, "too large for a title image: " + sizeText(image.width, image.height) +
+                   " pixels (at most " + std::to_string(kMaxImagePixels) + " pixels, " +
+                   std::to_string(kMaxImageWidth) + " wide)");
+  }
+  if (image.width > kTitleMaxWidth || image.height > kTitleMaxHeight) {
+    notes.push_back({in.string(), sizeText(image.width, image.height) +
+                                      " pixels: the title screen shows at most 207 x 150, and the "
+                                      "program stops with \"Illegal function call\" on a larger one"});
+  }
+  ImageArray array = onFile(in, [&] { return packImage(image.width, image.height, image.pixels); });
+  onFile(out, [&] {
+    writeHostDataFile(out, [&](DataFile& file, std::string_view name) {
+      writeTitleImage(file, name, array);
+    });
+  });
+  return notes;
+}
+
+std::vector<FileNote> titleToPng(const fs::path& in, const fs::path& out) {
+  UnpackedImage title = onFile(in, [&] {
+    std::string bytes = readBytes(in);
+    NumberLines lines = checkNumberLines(bytes);
+    if (!lines.problem.empty()) refuse("not a title image file: " + lines.problem);
+    ImageArray array;
+    readHostDataFile(in, [&](DataFile& file, std::string_view name) {
+      array = readAs("title image file", [&] { return loadTitleImage(file, name); });
+    });
+    return unpackTitle(array);
+  });
+  IndexedImage image{title.width, title.height, std::move(title.pixels)};
+  onFile(out, [&] { writeDefaultPalettePng(out, image); });
+  return {};
+}

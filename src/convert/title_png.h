@@ -1,0 +1,18 @@
+// The title image file to a PNG file and back (pentra2-pic title and
+// from-dat).
+#pragma once
+#include <filesystem>
+#include <vector>
+
+#include "convert/conversion.h"
+
+// The widest and tallest title image the title screen shows.
+constexpr int kTitleMaxWidth = 207;
+constexpr int kTitleMaxHeight = 150;
+
+// Each throws ConvertError naming the file that failed and returns its
+// warnings.
+std::vector<FileNote> pngToTitle(const std::filesystem::path& in,
+                                 const std::filesystem::path& out);
+std::vector<FileNote> titleToPng(const std::filesystem::path& in,
+                                 const std::filesystem::path& out);

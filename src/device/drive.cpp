@@ -1,0 +1,146 @@
+#include "device/drive.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "device/dos_path.h"
+#include "device/upper_case.h"
+
+namespace {
+
+struct CloseDir {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, CloseDir>;
+
+// missingCode is what a folder that is not there means to the caller.
+DirHandle openFolder(const std::filesystem::path& folder, int missingCode, const Where& where) {
+  DirHandle dir(opendir(folder.c_str()));
+  if (!dir) {
+    int err = errno;
+    if (err == ENOENT || err == ENOTDIR) stopWithError(missingCode, where);
+    stopWithError(errorCodeOf(err, HostStep::Folder), where);
+  }
+  return dir;
+}
+
+bool sameWithoutCase(std::string_view hostName, std::string_view dosName) {
+  if (hostName.size() != dosName.size()) return false;
+  for (std::size_t i = 0; i < hostName.size(); ++i) {
+    if (upperCase(hostName[i]) != dosName[i]) return false;
+  }
+  return true;
+}
+
+// The host name in folder that stands for the upper-case DOS name: the name
+// itself if present, else the first match in byte order (so the choice does
+// not depend on the order of the folder). "" when nothing matches.
+std::string findEntry(const std::filesystem::path& folder, std::string_view dosName,
+                      int missingCode, const Where& where) {
+  DirHandle dir = openFolder(folder, missingCode, where);
+  std::string found;
+  errno = 0;
+  while (dirent* entry = readdir(dir.get())) {
+    std::string_view name = entry->d_name;
+    if (name == dosName) return std::string(name);
+    if (sameWithoutCase(name, dosName) && (found.empty() || name < found)) found = name;
+    errno = 0;
+  }
+  if (errno != 0) stopWithError(error::DeviceIoError, where);
+  return found;
+}
+
+std::filesystem::path hostFolder(const std::filesystem::path& root,
+                                 const std::vector<std::string>& folders, int missingCode,
+                                 const Where& where) {
+  std::filesystem::path folder = root;
+  for (const auto& part : folders) {
+    std::string entry = findEntry(folder, part, missingCode, where);
+    if (entry.empty()) stopWithError(missingCode, where);
+    folder /= entry;
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0) {
+      int err = errno;
+      if (err == ENOENT) stopWithError(missingCode, where);
+      stopWithError(errorCodeOf(err, HostStep::Folder), where);
+    }
+    if (!S_ISDIR(info.st_mode)) stopWithError(missingCode, where);
+  }
+  return folder;
+}
+
+// Regular files and folders only; a link counts as what it points to.
+bool listedType(const std::filesystem::path& folder, const dirent& entry, bool& isFolder) {
+  if (entry.d_type == DT_REG || entry.d_type == DT_DIR) {
+    isFolder = entry.d_type == DT_DIR;
+    return true;
+  }
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+  struct stat info {};
+  if (stat((folder / entry.d_name).c_str(), &info) != 0) return false;
+  isFolder = S_ISDIR(info.st_mode);
+  return isFolder || S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+Drive::Drive(std::filesystem::path root) : root_(std::move(root)) {}
+
+int Drive::openFile(std::string_view name, FileAccess access, const Where& where) const {
+  DosPath path = dosPath(name, where);
+  if (path.name.empty()) stopWithError(error::BadFileName, where);
+  if (path.drive != 'C') stopWithError(error::DeviceUnavailable, where);
+
+  std::filesystem::path folder = hostFolder(root_, path.folders, error::PathNotFound, where);
+  std::string entry = findEntry(folder, path.name, error::PathNotFound, where);
+  bool reading = access == FileAccess::Read;
+  if (reading && entry.empty()) stopWithError(error::FileNotFound, where);
+
+  std::filesystem::path file = folder / (entry.empty() ? path.name : entry);
+  if (!entry.empty()) {
+    struct stat info {};
+    if (stat(file.c_str(), &info) != 0) {
+      int err = errno;
+      stopWithError(errorCodeOf(err, reading ? HostStep::OpenToRead : HostStep::Folder), where);
+    }
+    if (!S_ISREG(info.st_mode)) stopWithError(error::PathFileAccessError, where);
+  }
+  return openRegularFile(file, access, !entry.empty(), where);
+}
+
+FolderContents Drive::listFolder(std::string_view name, const Where& where) const {
+  DosPath path = dosPath(name, where);
+  if (path.drive != 'C') stopWithError(error::DeviceUnavailable, where);
+  std::vector<std::string> folders = path.folders;
+  if (!path.name.empty()) folders.push_back(path.name);
+  std::filesystem::path folder = hostFolder(root_, folders, error::FileNotFound, where);
+
+  FolderContents contents;
+  DirHandle dir = openFolder(folder, error::FileNotFound, where);
+  errno = 0;
+  while (dirent* entry = readdir(dir.get())) {
+    // "." and ".." come from the listing itself; other dot names are hidden.
+    if (entry->d_name[0] == '.') continue;
+    bool isFolder = false;
+    if (listedType(folder, *entry, isFolder)) contents.entries.push_back({entry->d_name, isFolder});
+    errno = 0;
+  }
+  if (errno != 0) stopWithError(error::DeviceIoError, where);
+
+  struct statvfs space {};
+  if (statvfs(folder.c_str(), &space) != 0) {
+    stopWithError(errorCodeOf(errno, HostStep::Folder), where);
+  }
+  contents.freeBytes = static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
+  return contents;
+}
+
+FileOpener Drive::opener() const {
+  return [drive = *this](std::string_view name, FileAccess access, const Where& where) {
+    return drive.openFile(name, access, where);
+  };
+}

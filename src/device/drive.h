@@ -1,0 +1,48 @@
+// The emulated drive C:: a host folder whose files and folders are reached
+// by DOS names, matched without regard to case.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "device/data_file.h"
+#include "device/host_file.h"
+#include "device/stop.h"
+
+// One entry of a folder as the listing shows it: an ordinary file or folder
+// under its host name.
+struct FolderEntry {
+  std::string name;
+  bool isFolder = false;
+};
+
+struct FolderContents {
+  std::vector<FolderEntry> entries;  // in the order the file system returns them
+  std::uint64_t freeBytes = 0;       // free space of the file system that holds the folder
+};
+
+class Drive {
+ public:
+  // root is the host folder that stands for C:\ (the folder the program was
+  // started in).
+  explicit Drive(std::filesystem::path root);
+
+  // Opens the file a DOS name stands for and returns its descriptor. A new
+  // file gets the upper-case name; an existing one keeps its host name.
+  int openFile(std::string_view name, FileAccess access, const Where& where = Where::current()) const;
+
+  // The folder's ordinary files and folders, without "." and ".." and
+  // without hidden entries (host names starting with "."). A folder that
+  // does not exist stops with "File not found".
+  FolderContents listFolder(std::string_view name, const Where& where = Where::current()) const;
+
+  // Data files of this drive open their names through openFile.
+  FileOpener opener() const;
+
+  const std::filesystem::path& root() const { return root_; }
+
+ private:
+  std::filesystem::path root_;
+};
