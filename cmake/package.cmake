@@ -76,3 +76,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)
+
+# The package test builds the package from this build, so it needs the
+# window program and a build without sanitizers.
+if(PENTRA2_TESTS AND PENTRA2_WINDOW AND NOT PENTRA2_SANITIZE)
+  add_test(NAME package COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/package_test.sh
+    $<TARGET_FILE:pentra2-headless> ${CMAKE_SOURCE_DIR})
+endif()
