@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_options.h"
 #include "device/program.h"
 #include "editor/editor.h"
 #include "host/headless_host.h"
@@ -20,6 +21,30 @@ constexpr const char* kUsage =
     "usage: pentra2-headless [--dir DIR] [--keys SCRIPT | --keys-file FILE] "
     "[--screen OUT.png] [--tones OUT.txt] [--redirected]";
 
+constexpr const char* kHelp = R"(
+
+Runs Pentra 2 without a window, with scripted keys and a virtual clock.
+What the program writes to the terminal comes out on standard output.
+
+  --dir DIR          the folder the program runs in (default: the current
+                     folder); it needs pxdat/ and, for Save and Load, pxpic/
+  --keys SCRIPT      the keys to type: characters type themselves; {Enter},
+                     {Esc}, {F1}, {Ctrl+C}, {Pad4}, {Alt+130} ... are named
+                     keys, {{ is a {, {wait N} lets N frames pass, {snap
+                     FILE.png} writes the screen at that moment
+  --keys-file FILE   the key script from a file
+  --screen OUT.png   the graphics screen at the end, as an indexed PNG
+  --tones OUT.txt    one line per note the speaker played
+  --redirected       the console counts as redirected (no key prompt after
+                     a failure)
+  --help, --version  this text, the version
+
+Option values may also be given as --opt=value. The run ends when the
+program ends or when the script is used up; the last line on standard error
+says which. Exit status 0 then, 1 when an output file cannot be written, 2
+for a wrong command line or key script.
+)";
+
 struct UsageError {
   std::string message;
 };
@@ -31,22 +56,27 @@ struct Options {
   std::optional<fs::path> screen;
   std::optional<fs::path> tones;
   bool redirected = false;
+  bool help = false;
+  bool version = false;
 };
 
 Options parseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
-    std::string option = argv[i];
-    if (option == "--redirected") {
-      options.redirected = true;
+    auto [option, attached] = splitOption(argv[i]);
+    if (option == "--redirected" || option == "--help" || option == "--version") {
+      if (attached) throw UsageError{option + " takes no value"};
+      options.redirected = options.redirected || option == "--redirected";
+      options.help = options.help || option == "--help";
+      options.version = options.version || option == "--version";
       continue;
     }
     if (option != "--dir" && option != "--keys" && option != "--keys-file" && option != "--screen" &&
         option != "--tones") {
       throw UsageError{"unknown option " + option};
     }
-    if (i + 1 == argc) throw UsageError{option + " needs a value"};
-    std::string value = argv[++i];
+    if (!attached && i + 1 == argc) throw UsageError{option + " needs a value"};
+    std::string value = attached ? *attached : argv[++i];
     if (option == "--dir") options.dir = value;
     if (option == "--keys") options.keys = value;
     if (option == "--keys-file") options.keysFile = value;
@@ -106,6 +136,11 @@ void writeFile(const fs::path& path, const std::string& text) {
 
 int run(int argc, char** argv) {
   Options options = parseOptions(argc, argv);
+  if (options.help) {
+    std::cout << kUsage << kHelp;
+    return 0;
+  }
+  if (options.version) return printVersion("pentra2-headless");
   HeadlessOptions host;
   host.script = scriptOf(options);
   host.redirected = options.redirected;

@@ -7,8 +7,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "cli_options.h"
 #include "convert/picture_png.h"
 #include "convert/title_png.h"
 
@@ -29,7 +31,8 @@ commands:
   from-dat IN.DAT OUT.png                         title image file to PNG
 
 to-png and from-png also take several inputs with --out-dir DIR.
-"pentra2-pic COMMAND --help" describes a command.
+"pentra2-pic COMMAND --help" describes a command, "pentra2-pic --version"
+prints the version. Option values may also be given as --opt=value.
 
 Exit status: 0 when every file was converted, 1 when one could not be
 (the reason is on standard error), 2 for a wrong command line.
@@ -132,21 +135,26 @@ Options parseOptions(const CommandInfo& info, const std::vector<std::string>& ar
       options.files.push_back(arg);
       continue;
     }
-    auto value = [&](std::string_view what) -> const std::string& {
-      if (i + 1 == args.size()) throw UsageError{arg + " needs " + std::string(what)};
+    OptionArg option = splitOption(arg);
+    const std::string& name = option.name;
+    // The value after "=" is the first one taken; the others follow.
+    auto value = [&](std::string_view what) -> std::string {
+      if (option.attached) return *std::exchange(option.attached, std::nullopt);
+      if (i + 1 == args.size()) throw UsageError{name + " needs " + std::string(what)};
       return args[++i];
     };
-    if (arg == "--") {
+    if (name == "--") {
       optionsEnded = true;
-    } else if (arg == "--out-dir" && info.batch) {
+    } else if (name == "--out-dir" && info.batch) {
       options.outDir = value("a folder");
-    } else if (arg == "--scale" && info.command == Command::ToPng) {
+    } else if (name == "--scale" && info.command == Command::ToPng) {
       std::optional<int> n = wholeNumber(value("a number"));
       if (!n || *n < 1 || *n > 16) throw UsageError{"--scale needs a whole number from 1 to 16"};
       options.scale = *n;
-    } else if (arg == "--aspect" && info.command == Command::ToPng) {
+    } else if (name == "--aspect" && info.command == Command::ToPng) {
+      if (option.attached) throw UsageError{"--aspect takes no value"};
       options.aspect = true;
-    } else if (arg == "--at" && info.command == Command::FromPng) {
+    } else if (name == "--at" && info.command == Command::FromPng) {
       std::optional<int> x = wholeNumber(value("X and Y"));
       std::optional<int> y = wholeNumber(value("X and Y"));
       if (!x || !y) throw UsageError{"--at needs two whole numbers, X and Y"};
@@ -258,6 +266,7 @@ int main(int argc, char** argv) {
     std::cout << kProgramHelp;
     return 0;
   }
+  if (args[0] == "--version") return printVersion("pentra2-pic");
   const CommandInfo* info = findCommand(args[0]);
   if (!info) return usageError("", "unknown command " + args[0]);
   args.erase(args.begin());

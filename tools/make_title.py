@@ -17,6 +17,8 @@ Options:
     --screen          the preview shows the whole 320x200 title screen with the
                       picture where the title loop first draws it
     --scale N         preview scale (default 4)
+    --icon PNG        also write the desktop icon, 256x256: the sun on its
+                      grid floor, cut from the picture, each pixel 4x4
 
 File format: line 1 is n, the highest element index; then elements 0..n, one
 per line: width x 8, height, then the pixels two to an element (earlier pixel
@@ -401,6 +403,26 @@ def write_preview(path, c, scale, whole_screen):
     write_png(path, c.width * scale, c.height * scale, rows)
 
 
+# The icon's cut: the 64 x 52 pixels of the sun and the floor below the
+# letters, each pixel 4 x 4, centred on a black 256 x 256 square.
+ICON_SIZE = 256
+ICON_CUT = (WIDTH // 2 - 32, HORIZON - 28, 64, HEIGHT - (HORIZON - 28))
+ICON_SCALE = 4
+
+
+def write_icon(path, c):
+    palette = [tuple(round(v * 255 / 63) for v in entry) for entry in default_palette()]
+    left, top, width, height = ICON_CUT
+    margin = (ICON_SIZE - width * ICON_SCALE) // 2, (ICON_SIZE - height * ICON_SCALE) // 2
+    rows = [[0, 0, 0] * ICON_SIZE for _ in range(ICON_SIZE)]
+    for y in range(height * ICON_SCALE):
+        row = rows[margin[1] + y]
+        for x in range(width * ICON_SCALE):
+            at = (margin[0] + x) * 3
+            row[at:at + 3] = palette[c.get(left + x // ICON_SCALE, top + y // ICON_SCALE)]
+    write_png(path, ICON_SIZE, ICON_SIZE, rows)
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser = argparse.ArgumentParser(description="Writes the title picture data file.")
@@ -408,6 +430,7 @@ def main():
     parser.add_argument("--preview")
     parser.add_argument("--screen", action="store_true")
     parser.add_argument("--scale", type=int, default=4)
+    parser.add_argument("--icon")
     args = parser.parse_args()
 
     picture = draw_picture()
@@ -415,6 +438,8 @@ def main():
     write_data_file(args.out, image_elements(picture))
     if args.preview:
         write_preview(args.preview, picture, args.scale, args.screen)
+    if args.icon:
+        write_icon(args.icon, picture)
     return 0
 
 

@@ -40,6 +40,18 @@ expect_usage_error bad_wait --keys '{wait many}'
 expect_usage_error missing_dir --dir "$work/no-such-folder" --keys q
 expect_usage_error screen_folder --screen no-such-folder/s.png --keys q
 expect_usage_error snap_folder --keys '{snap no-such-folder/s.png}q'
+expect_usage_error flag_value --redirected=yes
+expect_usage_error help_value --help=all
+
+# --help and --version: standard output, status 0, nothing else run.
+for option in --help --version; do
+  run "option$option" --keys q "$option" --screen never.png
+  [[ $(cat "$work/option$option.status") == 0 ]] || fail "$option: status $(cat "$work/option$option.status")"
+  [[ ! -s "$work/option$option.err" && ! -e "$work/never.png" ]] || fail "$option: ran the program"
+done
+grep -q '^usage: pentra2-headless ' "$work/option--help.out" || fail "--help: no usage line"
+grep -q -- '--opt=value' "$work/option--help.out" || fail "--help does not mention --opt=value"
+grep -qE '^pentra2-headless [0-9]+\.[0-9]+\.[0-9]+$' "$work/option--version.out" || fail "--version: $(cat "$work/option--version.out")"
 
 # Without a title image the program stops with its report before leaving
 # text mode: status 0, the report on stdout, a blank 320x200 screen.
@@ -68,6 +80,16 @@ cmp -s "$work/shots/editor.png" "$work/quit.png" || fail "quit: the end screen d
 # The start-up tune: 13 notes of octave 4, each 42 ticks of tone and 6 of rest.
 [[ $(wc -l <"$work/quit.txt") == 26 ]] || fail "quit: $(wc -l <"$work/quit.txt") tone log lines, expected 26"
 [[ $(head -n 2 "$work/quit.txt" | tr '\n' ' ') == "tone 1139 42 rest 6 " ]] || fail "quit: tone log begins $(head -n 2 "$work/quit.txt")"
+
+# Option values given as --opt=value: the same run as with separate values.
+run quit_equals --dir=folder --keys-file=keys.txt --screen=quit_equals.png --tones=quit_equals.txt
+[[ $(cat "$work/quit_equals.status") == 0 ]] || fail "quit_equals: status $(cat "$work/quit_equals.status")"
+cmp -s "$work/quit_equals.png" "$work/quit.png" || fail "quit_equals: another end screen than quit"
+cmp -s "$work/quit_equals.txt" "$work/quit.txt" || fail "quit_equals: another tone log than quit"
+# A value holding "=" keeps it; only the first "=" splits.
+run keys_equals --dir folder '--keys=x{wait 3}=q' --screen keys_equals.png
+[[ $(cat "$work/keys_equals.status") == 0 ]] || fail "keys_equals: status $(cat "$work/keys_equals.status")"
+[[ $(last_err_line keys_equals) == "pentra2-headless: program ended" ]] || fail "keys_equals: last line $(last_err_line keys_equals)"
 
 # The script used up while the program waits for a key.
 run script_end --dir folder --keys '{wait 3}x'

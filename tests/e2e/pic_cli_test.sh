@@ -79,6 +79,13 @@ expect_usage_error at_on_to_png to-png a.pic b.png --at 1 2
 expect_usage_error title_batch title a.png --out-dir d
 expect_usage_error dat_three from-dat a.dat b.png c.png
 expect_usage_error unknown_option from-dat a.dat b.png --frobnicate
+expect_usage_error aspect_value to-png a.pic b.png --aspect=yes
+expect_usage_error scale_equals_word to-png a.pic b.png --scale=two
+
+run version --version
+expect_status version 0
+grep -qE '^pentra2-pic [0-9]+\.[0-9]+\.[0-9]+$' "$work/version.out" || fail "version: $(cat "$work/version.out")"
+[[ ! -s "$work/version.err" ]] || fail "version: wrote to stderr"
 
 # A 3 x 2 picture at (100, 50) and a picture of another shape.
 number_lines 99 103 49 52 1 2 3 4 5 200 >"$work/A.PIC"
@@ -116,6 +123,19 @@ expect_status batch_pic 0
 for back in back/A.PIC back/a.PIC; do
   cmp -s "$work/$back" "$work/A.PIC" || fail "batch_pic: $back is not A.PIC byte for byte"
 done
+# Values given as --opt=value ("--at=X Y": the first value after "=").
+run batch_equals to-png A.PIC B.PIC --out-dir=pngs_equals --scale=2
+expect_status batch_equals 0
+for name in A.png B.png; do
+  cmp -s "$work/pngs_equals/$name" "$work/pngs/$name" || fail "batch_equals: $name differs from --scale 2"
+done
+run at_equals from-png plain/A.png a_equals.PIC --at=100 50
+expect_status at_equals 0
+cmp -s "$work/a_equals.PIC" "$work/A.PIC" || fail "at_equals: not A.PIC byte for byte"
+# After "--" a name with "=" is a file.
+run dashes to-png -- A.PIC --scale=2
+expect_status dashes 0
+[[ -f "$work/--scale=2" ]] || fail "dashes: no file --scale=2"
 # A missing input fails alone: the others are converted, the status is 1.
 run batch_missing to-png A.PIC none.pic B.PIC --out-dir more
 expect_status batch_missing 1

@@ -11,24 +11,19 @@ source_dir=$(cd "$2" && pwd)
 pngpix=(python3 "$source_dir/tests/e2e/pngpix.py")
 font="$source_dir/src/device/font_data.cpp"
 work=$(mktemp -d)
-xvfb_pid=""
 program_pid=""
 checks=0
 failures=0
 
-# The program is killed outright (it only lives on here after a failure);
-# Xvfb is asked to stop, so that it removes its lock and socket.
+source "$source_dir/tests/e2e/xvfb_lib.sh"
+
+# The program is killed outright (it only lives on here after a failure).
 cleanup() {
   if [[ -n $program_pid ]]; then
     kill -KILL "$program_pid" 2>/dev/null
     wait "$program_pid" 2>/dev/null
   fi
-  if [[ -n $xvfb_pid ]]; then
-    kill -TERM "$xvfb_pid" 2>/dev/null
-    for _ in {1..30}; do kill -0 "$xvfb_pid" 2>/dev/null || break; sleep 0.1; done
-    kill -KILL "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -50,17 +45,6 @@ give_up() {
   fail "$*"
   [[ -f $work/draw.err ]] && sed 's/^/  pentra2 stderr: /' "$work/draw.err" >&2
   finish
-}
-
-# wait_until SECONDS COMMAND...: true as soon as COMMAND succeeds.
-wait_until() {
-  local tries=$(($1 * 10))
-  shift
-  for ((i = 0; i < tries; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 running() { kill -0 "$program_pid" 2>/dev/null; }
@@ -175,12 +159,7 @@ reference() {
 reference fresh '{Enter}'
 reference moved '{Enter}6666 '
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb_pid=$!
-wait_until 10 test -s "$work/display" || give_up "Xvfb did not start: $(cat "$work/xvfb.err")"
-export DISPLAY=":$(cat "$work/display")"
-export SDL_VIDEODRIVER=x11
-unset WAYLAND_DISPLAY
+start_xvfb
 
 # The first run: the title, Enter, a screenshot of the new editor, four
 # moves right and a space, another screenshot, the tune recorded, "q".

@@ -1,0 +1,85 @@
+# The version header, what `cmake --install` puts where, and the Debian
+# package CPack makes of it (scripts/package).
+include(GNUInstallDirs)
+
+# Every program's --version prints project()'s version.
+configure_file(cmake/version.h.in ${CMAKE_BINARY_DIR}/generated/pentra2_version.h @ONLY)
+foreach(program pentra2-headless pentra2-pic)
+  target_include_directories(${program} PRIVATE ${CMAKE_BINARY_DIR}/generated)
+endforeach()
+
+configure_file(packaging/pentra2-start.in ${CMAKE_BINARY_DIR}/pentra2-start @ONLY)
+
+# Man pages and the Debian changelog go in compressed, as Debian installs them.
+set(PAGES pentra2 pentra2-start pentra2-headless pentra2-pic)
+set(COMPRESSED)
+foreach(page ${PAGES})
+  set(gz ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
+  add_custom_command(OUTPUT ${gz}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/packaging/man/${page}.1 > ${gz}
+    DEPENDS packaging/man/${page}.1 VERBATIM)
+  list(APPEND COMPRESSED ${gz})
+  install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+# The copyright file in Debian's machine-readable form, with the font's
+# licence text taken from its file (from its title line on, each line
+# indented, blank lines as " ."; replaced twice, as the matches in a run of
+# blank lines overlap).
+file(READ src/device/FONT-LICENSE.txt FONT_LICENSE)
+string(FIND "${FONT_LICENSE}" "SIL OPEN FONT LICENSE" licence_start)
+string(SUBSTRING "${FONT_LICENSE}" ${licence_start} -1 FONT_LICENSE)
+string(STRIP "${FONT_LICENSE}" FONT_LICENSE)
+string(REGEX REPLACE "-----+\n" "" FONT_LICENSE "${FONT_LICENSE}")
+string(REPLACE "\n" "\n " FONT_LICENSE " ${FONT_LICENSE}")
+string(REPLACE "\n \n" "\n .\n" FONT_LICENSE "${FONT_LICENSE}")
+string(REPLACE "\n \n" "\n .\n" FONT_LICENSE "${FONT_LICENSE}")
+configure_file(packaging/copyright.in ${CMAKE_BINARY_DIR}/copyright @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/device/FONT-LICENSE.txt)
+
+configure_file(packaging/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
+set(CHANGELOG ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${CHANGELOG}
+  COMMAND gzip -9n -c ${CMAKE_BINARY_DIR}/changelog > ${CHANGELOG}
+  DEPENDS ${CMAKE_BINARY_DIR}/changelog VERBATIM)
+add_custom_target(compressed_docs ALL DEPENDS ${COMPRESSED} ${CHANGELOG})
+
+if(PENTRA2_WINDOW)
+  install(TARGETS pentra2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(TARGETS pentra2-headless pentra2-pic RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${CMAKE_BINARY_DIR}/pentra2-start DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The launcher copies the title image from here into a new drawing folder.
+install(DIRECTORY pxdat/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pentra2/pxdat)
+install(FILES packaging/pentra2.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/pentra2.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+install(FILES README.md ${CMAKE_BINARY_DIR}/copyright src/device/FONT-LICENSE.txt ${CHANGELOG}
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME pentra2)
+set(CPACK_PACKAGE_CONTACT "Pentra 2 maintainers <maintainers@users.noreply.c-seed-182759ee.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyboard-driven 256-colour pixel drawing program")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Pentra 2 draws on an emulated 320x200 VGA screen with 256 colours, driven
+by the keyboard alone: a one-pixel cursor, rubber-band lines, circles,
+column fills and shades. Pictures are saved as text files of numbers and
+loaded back. pentra2-start makes a drawing folder in ~/Pentra2 and starts
+the program there; pentra2-pic converts pictures to and from PNG;
+pentra2-headless runs the program with scripted keys.")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Depends comes from the libraries the programs link (dpkg-shlibdeps).
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)
+
+# The package test builds the package from this build, so it needs the
+# window program and a build without sanitizers.
+if(PENTRA2_TESTS AND PENTRA2_WINDOW AND NOT PENTRA2_SANITIZE)
+  add_test(NAME package COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/package_test.sh
+    $<TARGET_FILE:pentra2-headless> ${CMAKE_SOURCE_DIR})
+endif()
