@@ -14,44 +14,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// A new file under a name of its own in folder, removed again unless it
-// was renamed into place.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(fs::path folder) : folder_(std::move(folder)) {}
-  ~TemporaryFile() {
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-  // Makes the file, with the modes any new data file gets.
-  int create() {
-    for (unsigned attempt = 0;; ++attempt) {
-      fs::path path = folder_ / (".pentra2-pic-" + std::to_string(getpid()) + "-" + std::to_string(attempt));
-      int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-      if (fd >= 0) {
-        path_ = path;
-        return fd;
-      }
-      if (errno != EEXIST) throw std::system_error(errno, std::generic_category(), "create");
-    }
-  }
-
-  void renameTo(const fs::path& target) {
-    fs::rename(path_, target);
-    path_.clear();
-  }
-
- private:
-  fs::path folder_;
-  fs::path path_;
-};
-
-}  // namespace
-
 fs::path folderOf(const fs::path& path) {
   return path.has_parent_path() ? path.parent_path() : fs::path(".");
 }
@@ -93,12 +55,11 @@ void writeHostDataFile(const fs::path& path,
   if (fs::exists(path, ec) && access(path.c_str(), W_OK) != 0) {
     failOn(path, std::string(errorMessage(error::PermissionDenied)));
   }
-  TemporaryFile temp(folder);
-  {
-    DataFile file([&](std::string_view, FileAccess, const Where&) { return temp.create(); });
-    write(file, path.string());
-  }
-  temp.renameTo(path);
+  const bool existed = fs::exists(path, ec);
+  DataFile file([&](std::string_view, FileAccess access, const Where& where) {
+    return openRegularFile(path, access, existed, where);
+  });
+  write(file, path.string());
 }
 
 bool loadableName(const std::string& name) {

@@ -9,14 +9,15 @@
 DataFile::DataFile(FileOpener open, FileTransfer transfer)
     : open_(std::move(open)), transfer_(transfer) {}
 
-DataFile::~DataFile() {
+DataFile::~DataFile() { abandonFile(); }
+
+void DataFile::abandonFile() {
   if (mode_ == Mode::Closed) return;
-  if (mode_ == Mode::Writing) writeBuffered();
-  close(fd_);
+  discardFile(file_);
+  reset();
 }
 
 void DataFile::reset() {
-  fd_ = -1;
   mode_ = Mode::Closed;
   position_ = 0;
   filled_ = 0;
@@ -26,16 +27,15 @@ void DataFile::reset() {
 // A failed transfer leaves no file open: what was buffered is dropped rather
 // than written again by a later closeFile.
 void DataFile::failAndClose(int code, const Where& where) {
-  close(fd_);
-  reset();
+  abandonFile();
   stopWithError(code, where);
 }
 
 void DataFile::openFile(std::string_view name, Mode mode, const Where& where) {
   if (mode_ != Mode::Closed) stopWithError(error::FileAlreadyOpen, where);
-  int fd = open_(name, mode == Mode::Reading ? FileAccess::Read : FileAccess::Write, where);
+  OpenedFile file = open_(name, mode == Mode::Reading ? FileAccess::Read : FileAccess::Write, where);
   reset();
-  fd_ = fd;
+  file_ = std::move(file);
   mode_ = mode;
 }
 
@@ -52,7 +52,7 @@ void DataFile::openForWriting(std::string_view name, const Where& where) {
 int DataFile::writeBuffered() {
   std::size_t done = 0;
   while (done < position_) {
-    ssize_t n = transfer_.write(fd_, buffer_.data() + done, position_ - done);
+    ssize_t n = transfer_.write(file_.fd, buffer_.data() + done, position_ - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return ENOSPC;
@@ -104,7 +104,7 @@ int DataFile::peekByte(const Where& where) {
     if (hostEnd_) return -1;
     ssize_t n;
     do {
-      n = transfer_.read(fd_, buffer_.data(), buffer_.size());
+      n = transfer_.read(file_.fd, buffer_.data(), buffer_.size());
     } while (n < 0 && errno == EINTR);
     if (n < 0) failAndClose(errorCodeOf(errno, HostStep::Transfer), where);
     position_ = 0;
@@ -164,9 +164,8 @@ bool DataFile::atEndOfFile(const Where& where) {
 void DataFile::closeFile(const Where& where) {
   if (mode_ == Mode::Closed) return;
   if (mode_ == Mode::Writing) flush(where);
-  int fd = fd_;
+  OpenedFile file = std::move(file_);
+  file_ = {};
   reset();
-  if (close(fd) != 0 && errno != EINTR) {
-    stopWithError(errorCodeOf(errno, HostStep::Transfer), where);
-  }
+  commitFile(file, where);
 }

@@ -15,8 +15,8 @@
 #include "device/scan_number.h"
 #include "device/stop.h"
 
-// Opens the file a name stands for and returns its descriptor, or stops.
-using FileOpener = std::function<int(std::string_view name, FileAccess access, const Where& where)>;
+// Opens the file a name stands for, or stops.
+using FileOpener = std::function<OpenedFile(std::string_view name, FileAccess access, const Where& where)>;
 
 // The system calls that move the bytes; tests put counting ones in.
 struct FileTransfer {
@@ -30,7 +30,7 @@ constexpr char kEndOfData = 0x1A;
 class DataFile {
  public:
   explicit DataFile(FileOpener open, FileTransfer transfer = {});
-  // Closes an open file, writing out what is buffered; never throws.
+  // Abandons an open file (see abandonFile); never throws.
   ~DataFile();
   DataFile(const DataFile&) = delete;
   DataFile& operator=(const DataFile&) = delete;
@@ -42,7 +42,12 @@ class DataFile {
   double readNumber(NumberTarget target = NumberTarget::Single,
                     const Where& where = Where::current());
   bool atEndOfFile(const Where& where = Where::current());
+  // Closes the file; a file being written replaces its target only now,
+  // once the last buffer is out.
   void closeFile(const Where& where = Where::current());
+  // Closes the file without finishing it: an unfinished written file is
+  // removed and the file it was to replace stays as it was.
+  void abandonFile();
 
   // The longest part of one item that readNumber keeps; the rest of a longer
   // item is read and skipped.
@@ -66,7 +71,7 @@ class DataFile {
 
   FileOpener open_;
   FileTransfer transfer_;
-  int fd_ = -1;
+  OpenedFile file_;
   Mode mode_ = Mode::Closed;
   std::array<char, 512> buffer_{};
   std::size_t position_ = 0;  // next byte to read, or bytes waiting to be written

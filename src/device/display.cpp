@@ -280,6 +280,9 @@ void Display::drawLine(double x1, double y1, double x2, double y2, double colour
 }
 
 void Display::setPixel(double x, double y, double colour, const Where& where) {
+  // The one step of every long walk (Save, reload, fill): a closed window
+  // ends the program here as Quit does, whatever the walk is doing.
+  if (host_.closeRequested()) endProgram();
   requireGraphics(where);
   const int c = drawColour(colour, where);
   const int px = roundToInt(x), py = roundToInt(y);

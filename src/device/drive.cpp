@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -88,9 +89,19 @@ bool listedType(const std::filesystem::path& folder, const dirent& entry, bool& 
 
 }  // namespace
 
+bool Drive::insideRoot(const std::filesystem::path& folder) const {
+  std::error_code error;
+  const std::filesystem::path root = std::filesystem::canonical(root_, error);
+  if (error) return false;
+  const std::filesystem::path resolved = std::filesystem::canonical(folder, error);
+  if (error) return false;
+  auto [rootEnd, inside] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
+  return rootEnd == root.end();
+}
+
 Drive::Drive(std::filesystem::path root) : root_(std::move(root)) {}
 
-int Drive::openFile(std::string_view name, FileAccess access, const Where& where) const {
+OpenedFile Drive::openFile(std::string_view name, FileAccess access, const Where& where) const {
   DosPath path = dosPath(name, where);
   if (path.name.empty()) stopWithError(error::BadFileName, where);
   if (path.drive != 'C') stopWithError(error::DeviceUnavailable, where);
@@ -99,6 +110,7 @@ int Drive::openFile(std::string_view name, FileAccess access, const Where& where
   std::string entry = findEntry(folder, path.name, error::PathNotFound, where);
   bool reading = access == FileAccess::Read;
   if (reading && entry.empty()) stopWithError(error::FileNotFound, where);
+  if (!reading && !insideRoot(folder)) stopWithError(error::PathNotFound, where);
 
   std::filesystem::path file = folder / (entry.empty() ? path.name : entry);
   if (!entry.empty()) {

@@ -29,9 +29,11 @@ class Drive {
   // started in).
   explicit Drive(std::filesystem::path root);
 
-  // Opens the file a DOS name stands for and returns its descriptor. A new
-  // file gets the upper-case name; an existing one keeps its host name.
-  int openFile(std::string_view name, FileAccess access, const Where& where = Where::current()) const;
+  // Opens the file a DOS name stands for. A new file gets the upper-case
+  // name; an existing one keeps its host name. A file is never written
+  // outside the root folder: a folder that leads out of it through a link
+  // is a path that is not found.
+  OpenedFile openFile(std::string_view name, FileAccess access, const Where& where = Where::current()) const;
 
   // The folder's ordinary files and folders, without "." and ".." and
   // without hidden entries (host names starting with "."). A folder that
@@ -44,5 +46,7 @@ class Drive {
   const std::filesystem::path& root() const { return root_; }
 
  private:
+  bool insideRoot(const std::filesystem::path& folder) const;
+
   std::filesystem::path root_;
 };

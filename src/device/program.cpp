@@ -39,16 +39,11 @@ void waitForAnyKey(Devices& dev) {
   }
 }
 
-void closeDown(Devices& dev, ProgramStop stop) {
+void closeDown(Devices& dev, const ProgramStop& stop) {
   reportStop(dev, stop);
-  try {
-    dev.file.closeFile();
-  } catch (const ProgramStop& failed) {
-    // Writing out the last buffer failed (a full disk): say so rather than
-    // lose the lines silently.
-    if (stop.kind == StopKind::Quit) stop = failed;
-    reportStop(dev, failed);
-  }
+  // A picture still being written is unfinished: it is dropped, and the
+  // file it was to replace stays.
+  dev.file.abandonFile();
   dev.music.stopMusic();
   if (stop.kind != StopKind::Quit && dev.host.consoleIsInteractive()) {
     writeConsoleText(dev, "\r\nHit any key to return to system");

@@ -121,13 +121,16 @@ else
 fi
 
 # A full disk: a 16 KiB tmpfs holds the program folder; a box of about 145 x
-# 82 pixels (some 60 KB of lines) does not fit. What was written stays.
+# 82 pixels (some 60 KB of lines) does not fit. The picture saved before
+# under that name stays as it was, and nothing else is left.
 if [[ $(id -u) == 0 ]] && mkdir -p "$work/disk_full" && mount -t tmpfs -o size=16k tmpfs "$work/disk_full" 2>/dev/null; then
   mounts+=("$work/disk_full")
   folder disk_full
+  printf ' 149 \r\n 151 \r\n 109 \r\n 111 \r\n 3 \r\n' >"$work/disk_full/pxpic/TESTER.PIC"
+  cp "$work/disk_full/pxpic/TESTER.PIC" "$work/tester.old"
   expect_report disk_full "{Enter}mmmm $(printf '4%.0s' {1..16})$(printf '8%.0s' {1..9}) stester{Enter}0{Enter}" "Disk full"
-  size=$(stat -c %s "$work/disk_full/pxpic/TESTER.PIC" 2>/dev/null || echo 0)
-  ((size > 4096)) || fail "disk_full: the file keeps $size bytes"
+  cmp -s "$work/disk_full/pxpic/TESTER.PIC" "$work/tester.old" || fail "disk_full: the old picture changed"
+  [[ $(ls -A "$work/disk_full/pxpic") == TESTER.PIC ]] || fail "disk_full: left $(ls -A "$work/disk_full/pxpic" | xargs)"
   umount "$work/disk_full"
 else
   echo "SKIP: full disk: needs root to mount a small tmpfs"

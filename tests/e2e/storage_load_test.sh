@@ -12,6 +12,8 @@ run blank '{Enter}{snap blank.png}'
 folder trip
 mkdir "$work/trip/pxpic/SUB"
 draw='{Enter}c40{Enter} 6666 2222 i12{Enter}+2222 8 +44 '
+free_space() { python3 -c 'import os, sys; s = os.statvfs(sys.argv[1]); print(s.f_bavail * s.f_frsize)' "$1"; }
+free_before=$(free_space "$work")
 run trip "${draw}stester{Enter}3{Enter}{snap saved.png}n{snap new.png}l{snap listing.png}tester{Enter}{snap loaded.png}sagain{Enter}0{Enter}q"
 pic=$work/trip/pxpic/TESTER.PIC
 [[ $(bounds "$pic") == "146 174 106 154" ]] || fail "trip: bounds $(bounds "$pic")"
@@ -42,12 +44,14 @@ echo "(empty line)" >>"$work/listing.expected"
 head -n 5 "$work/listing.txt" | diff - "$work/listing.expected" >/dev/null ||
   fail "listing: entries $(head -n 5 "$work/listing.txt" | xargs -d '\n')"
 free_line=$(sed -n 6p "$work/listing.txt")
-free_now=$(python3 -c 'import os, sys; s = os.statvfs(sys.argv[1]); print(s.f_bavail * s.f_frsize)' "$work/trip/pxpic")
+free_now=$(free_space "$work/trip/pxpic")
 if [[ $free_line =~ ^\ ([0-9]+)\ Bytes\ free$ ]]; then
-  # Other programs use the disk meanwhile: within 1 % of the space free now.
-  diff=$((BASH_REMATCH[1] - free_now))
-  ((diff < 0)) && diff=$((-diff))
-  ((diff * 100 <= free_now)) || fail "listing: ${BASH_REMATCH[1]} bytes free, the file system has $free_now"
+  # Other programs use the disk meanwhile: between the space free before and
+  # after the run, give or take 1 %.
+  low=$((free_before < free_now ? free_before : free_now))
+  high=$((free_before < free_now ? free_now : free_before))
+  ((BASH_REMATCH[1] * 100 >= low * 99 && BASH_REMATCH[1] * 100 <= high * 101)) ||
+    fail "listing: ${BASH_REMATCH[1]} bytes free, the file system had $free_before to $free_now"
 else
   fail "listing: free-space line '$free_line'"
 fi

@@ -15,6 +15,8 @@ class FakeHost : public Host {
   bool terminal = false;
   int bells = 0;
   int frames = 0;
+  // A close request comes after this many looks at it; -1: never.
+  mutable long closeAfterLooks = -1;
 
   void type(std::string_view text) {
     for (char c : text) script.push_back(KeyEvent{static_cast<std::uint8_t>(c), 0, false});
@@ -38,7 +40,12 @@ class FakeHost : public Host {
     if (!script.empty()) script.pop_front();
   }
   void bell() override { ++bells; }
-  bool closeRequested() const override { return false; }
+  bool closeRequested() const override {
+    if (closeAfterLooks < 0) return false;
+    if (closeAfterLooks == 0) return true;
+    --closeAfterLooks;
+    return false;
+  }
 };
 
 // The pixel at (x, y) of the frame buffer.

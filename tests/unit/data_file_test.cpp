@@ -8,10 +8,12 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -21,6 +23,7 @@
 #include "counted_transfer.h"
 #include "device/drive.h"
 #include "fake_host.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -353,14 +356,60 @@ TEST_F(DataFileTest, CallsTheSystemOncePer512Bytes) {
   EXPECT_EQ(TransferCounts::reads, 21u);  // 20 buffers and the empty read at the end
 }
 
-TEST_F(DataFileTest, DestructorWritesWhatIsBuffered) {
-  {
+// A file being written replaces its target only when closed: abandoned (a
+// stop in the middle of a Save) it leaves the old file, or none, and no
+// trace in the folder.
+TEST_F(DataFileTest, AnUnfinishedFileLeavesTheOldOneAsItWas) {
+  writeBytes(root_ / "OLD.DAT", " 1 \r\n");
+  for (std::string name : {"old.dat", "new.dat"}) {
+    SCOPED_TRACE(name);
     DataFile other(Drive(root_).opener());
-    other.openForWriting("left.dat");
-    other.writeNumber(4);
-    other.writeNumber(5);
+    other.openForWriting(name);
+    for (int i = 0; i < 300; ++i) other.writeNumber(4);  // several buffers out already
   }
-  EXPECT_EQ(contentsOf(root_ / "LEFT.DAT"), " 4 \r\n 5 \r\n");
+  EXPECT_EQ(contentsOf(root_ / "OLD.DAT"), " 1 \r\n");
+  EXPECT_FALSE(fs::exists(root_ / "NEW.DAT"));
+  file_.openForWriting("old.dat");
+  file_.writeNumber(2);
+  file_.abandonFile();
+  EXPECT_EQ(contentsOf(root_ / "OLD.DAT"), " 1 \r\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(root_)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"OLD.DAT", "pxpic"}));
+  // Closed, the new file takes the old one's place.
+  file_.openForWriting("old.dat");
+  file_.writeNumber(3);
+  file_.closeFile();
+  EXPECT_EQ(contentsOf(root_ / "OLD.DAT"), " 3 \r\n");
+}
+
+// Links: a file reached through a linked file is replaced, not written
+// through; a folder that leads outside the start folder is not written in.
+TEST_F(DataFileTest, WritingNeverLeavesTheStartFolder) {
+  TempFolder outside;
+  writeBytes(outside.path() / "TARGET.PIC", " 9 \r\n");
+  fs::create_symlink(outside.path() / "TARGET.PIC", root_ / "pxpic" / "LINKED.PIC");
+  fs::create_directory_symlink(outside.path(), root_ / "OUT");
+  fs::create_directory_symlink(root_ / "pxpic", root_ / "IN");
+
+  file_.openForWriting("pxpic\\linked.pic");
+  file_.writeNumber(1);
+  file_.closeFile();
+  EXPECT_EQ(contentsOf(outside.path() / "TARGET.PIC"), " 9 \r\n");
+  EXPECT_EQ(contentsOf(root_ / "pxpic" / "LINKED.PIC"), " 1 \r\n");
+  EXPECT_FALSE(fs::is_symlink(root_ / "pxpic" / "LINKED.PIC"));
+
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("out\\target.pic"); }), 76);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("out\\new.pic"); }), 76);
+  EXPECT_EQ(contentsOf(outside.path() / "TARGET.PIC"), " 9 \r\n");
+  EXPECT_FALSE(fs::exists(outside.path() / "NEW.PIC"));
+  // Reading through the link and writing through a link inside stay as they were.
+  EXPECT_EQ(readAll("out\\target.pic"), std::vector<double>{9});
+  file_.openForWriting("in\\inside.pic");
+  file_.writeNumber(5);
+  file_.closeFile();
+  EXPECT_EQ(contentsOf(root_ / "pxpic" / "INSIDE.PIC"), " 5 \r\n");
 }
 
 TEST_F(DataFileTest, ReadOnlyFileOpenedForWriting) {
@@ -401,28 +450,29 @@ TEST_F(DataFileTest, WriteProtectedDisk) {
   EXPECT_EQ(onDisk.readNumber(), 1);
 }
 
-TEST_F(DataFileTest, DiskFullStopsAndKeepsWhatWasWritten) {
+TEST_F(DataFileTest, DiskFullStopsAndKeepsTheOldFile) {
   fs::path disk = root_ / "small";
   if (!mountTmpfs(disk, "size=64k")) GTEST_SKIP() << "needs root to mount a tmpfs";
+  writeBytes(disk / "FULL.DAT", " 7 \r\n");
 
-  DataFile onDisk(Drive(disk).opener());
-  onDisk.openForWriting("full.dat");
-  int code = -1;
-  int lines = 0;
-  while (code == -1 && lines < 100000) {
-    code = stopCodeOf([&] { onDisk.writeNumber(123); });
-    ++lines;
+  for (std::string name : {"full.dat", "new.dat"}) {
+    SCOPED_TRACE(name);
+    DataFile onDisk(Drive(disk).opener());
+    onDisk.openForWriting(name);
+    int code = -1;
+    int lines = 0;
+    while (code == -1 && lines < 100000) {
+      code = stopCodeOf([&] { onDisk.writeNumber(123); });
+      ++lines;
+    }
+    EXPECT_EQ(code, 61);
+    // The file was closed by the failure: nothing more is written at close.
+    EXPECT_EQ(stopCodeOf([&] { onDisk.closeFile(); }), -1);
+    EXPECT_EQ(stopCodeOf([&] { onDisk.writeNumber(1); }), 52);
   }
-  EXPECT_EQ(code, 61);
-  // The file was closed by the failure: nothing more is written at close.
-  EXPECT_EQ(stopCodeOf([&] { onDisk.closeFile(); }), -1);
-  EXPECT_EQ(stopCodeOf([&] { onDisk.writeNumber(1); }), 52);
-
-  std::string kept = contentsOf(disk / "FULL.DAT");
-  std::string expected;
-  while (expected.size() < kept.size()) expected += " 123 \r\n";
-  EXPECT_GT(kept.size(), 0u);
-  EXPECT_EQ(kept, expected.substr(0, kept.size()));
+  EXPECT_EQ(contentsOf(disk / "FULL.DAT"), " 7 \r\n");
+  EXPECT_FALSE(fs::exists(disk / "NEW.DAT"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1);
 }
 
 TEST_F(DataFileTest, DiskFullAtClose) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "device/program.h"
 #include "fake_host.h"
 #include "temp_folder.h"
 
@@ -59,16 +60,40 @@ TEST_F(PictureWalk, WritesOneValuePerInteriorPixelOrOnePerRowWithoutAColumn) {
 }
 
 TEST_F(PictureWalk, ABoxWhereTheWalkCannotMoveOnIsAnOverflowNotAnEndlessFile) {
-  // The lines on disk: the bounds, and what was written before the walk
-  // stood still.
-  const std::vector<std::pair<SaveBox, int>> stuck = {
-      {{-1e8f, 1e8f, 100, 110}, 4},  // columns: px + 1 == px at once
-      {{150, 151, -1e8f, 1e8f}, 5},  // no column, rows: py + 1 == py after the first value
+  // The stop leaves no file behind: the unfinished picture is dropped.
+  const std::vector<SaveBox> stuck = {
+      {-1e8f, 1e8f, 100, 110},  // columns: px + 1 == px at once
+      {150, 151, -1e8f, 1e8f},  // no column, rows: py + 1 == py after the first value
   };
-  for (const auto& [box, lines] : stuck) {
+  for (const SaveBox& box : stuck) {
     EXPECT_EQ(stopCodeOf([&] { writtenValues(box); }), 6);
-    EXPECT_EQ(linesIn(root / "P.PIC"), lines);
+    EXPECT_FALSE(std::filesystem::exists(root / "P.PIC"));
   }
+}
+
+// The window closed in the middle of a long Save: the program ends as on
+// Quit, and the picture saved before under that name stays as it was.
+TEST(PictureSave, AClosedWindowEndsASaveAndKeepsTheOldPicture) {
+  TempFolder start{"pentra2-close", {"pxpic"}};
+  const std::string old = " 149 \r\n 151 \r\n 109 \r\n 111 \r\n 3 \r\n";
+  std::ofstream(start.path() / "pxpic" / "P.PIC", std::ios::binary) << old;
+  FakeHost host;
+  host.closeAfterLooks = 5000;
+  const fs::path before = fs::current_path();
+  fs::current_path(start.path());
+  bool ended = false;
+  runProgram(host, [&](Devices& dev) {
+    dev.display.setScreenMode(0x13);
+    writePicture(dev, "pxpic\\p.pic", SaveBox{0, 319, 20, 199});
+    ended = true;
+  });
+  fs::current_path(before);
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(host.closeAfterLooks, 0);
+  EXPECT_EQ(host.console.find("in module"), std::string::npos);
+  std::ifstream in(start.path() / "pxpic" / "P.PIC", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(start.path() / "pxpic"), fs::directory_iterator()), 1);
 }
 
 }  // namespace
