@@ -10,9 +10,6 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool isForbidden(char c) {
-  return static_cast<unsigned char>(c) < 32 || kForbidden.find(c) != std::string_view::npos;
-}
 
 // One ordinary part in 8 + 3 form: a base longer than 8 characters goes on as
 // the extension, and an extension keeps 3 characters.
@@ -42,6 +39,10 @@ std::string shortPart(std::string_view part, const Where& where) {
 
 }  // namespace
 
+bool isForbiddenInName(char c) {
+  return static_cast<unsigned char>(c) < 32 || kForbidden.find(c) != std::string_view::npos;
+}
+
 std::string DosPath::text() const {
   std::string result{drive, ':', '\\'};
   for (const auto& folder : folders) {
@@ -63,7 +64,7 @@ DosPath dosPath(std::string_view name, const Where& where) {
   // leading separator starts there too.
   if (!rest.empty() && isSeparator(rest[0])) rest.remove_prefix(1);
   for (char c : rest) {
-    if (isForbidden(c)) stopWithError(error::BadFileName, where);
+    if (isForbiddenInName(c)) stopWithError(error::BadFileName, where);
   }
 
   std::size_t start = 0;

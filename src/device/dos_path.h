@@ -16,6 +16,9 @@ struct DosPath {
   std::string text() const;
 };
 
+// Control characters and "+,:;<=>[]|*?: a typed name holding one is refused.
+bool isForbiddenInName(char c);
+
 // The longest path text accepted, "C:\" included.
 constexpr std::size_t kMaxPathLength = 129;
 

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <memory>
 
 #include "device/dos_path.h"
+#include "device/short_names.h"
 #include "device/upper_case.h"
 
 namespace {
@@ -37,9 +39,48 @@ bool sameWithoutCase(std::string_view hostName, std::string_view dosName) {
   return true;
 }
 
+// Regular files and folders only; a link counts as what it points to.
+bool listedType(const std::filesystem::path& folder, const dirent& entry, bool& isFolder) {
+  if (entry.d_type == DT_REG || entry.d_type == DT_DIR) {
+    isFolder = entry.d_type == DT_DIR;
+    return true;
+  }
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+  struct stat info {};
+  if (stat((folder / entry.d_name).c_str(), &info) != 0) return false;
+  isFolder = S_ISDIR(info.st_mode);
+  return isFolder || S_ISREG(info.st_mode);
+}
+
+// The entries the listing shows, in the order the file system returns them:
+// ordinary files and folders, without "." and ".." and hidden names (host
+// names starting with ".").
+std::vector<FolderEntry> listedEntries(const std::filesystem::path& folder, int missingCode,
+                                       const Where& where) {
+  DirHandle dir = openFolder(folder, missingCode, where);
+  std::vector<FolderEntry> entries;
+  errno = 0;
+  while (dirent* entry = readdir(dir.get())) {
+    bool isFolder = false;
+    if (entry->d_name[0] != '.' && listedType(folder, *entry, isFolder)) {
+      entries.push_back({entry->d_name, isFolder});
+    }
+    errno = 0;
+  }
+  if (errno != 0) stopWithError(error::DeviceIoError, where);
+  return entries;
+}
+
+std::map<std::string, std::string> aliasesOf(const std::vector<FolderEntry>& entries) {
+  std::vector<std::string> names;
+  for (const auto& entry : entries) names.push_back(entry.name);
+  return shortAliases(names);
+}
+
 // The host name in folder that stands for the upper-case DOS name: the name
 // itself if present, else the first match in byte order (so the choice does
-// not depend on the order of the folder). "" when nothing matches.
+// not depend on the order of the folder), else the name whose short alias
+// it is. "" when nothing matches.
 std::string findEntry(const std::filesystem::path& folder, std::string_view dosName,
                       int missingCode, const Where& where) {
   DirHandle dir = openFolder(folder, missingCode, where);
@@ -52,7 +93,11 @@ std::string findEntry(const std::filesystem::path& folder, std::string_view dosN
     errno = 0;
   }
   if (errno != 0) stopWithError(error::DeviceIoError, where);
-  return found;
+  if (!found.empty() || dosName.find('~') == std::string_view::npos) return found;
+  for (const auto& [hostName, alias] : aliasesOf(listedEntries(folder, missingCode, where))) {
+    if (alias == dosName) return hostName;
+  }
+  return "";
 }
 
 std::filesystem::path hostFolder(const std::filesystem::path& root,
@@ -72,19 +117,6 @@ std::filesystem::path hostFolder(const std::filesystem::path& root,
     if (!S_ISDIR(info.st_mode)) stopWithError(missingCode, where);
   }
   return folder;
-}
-
-// Regular files and folders only; a link counts as what it points to.
-bool listedType(const std::filesystem::path& folder, const dirent& entry, bool& isFolder) {
-  if (entry.d_type == DT_REG || entry.d_type == DT_DIR) {
-    isFolder = entry.d_type == DT_DIR;
-    return true;
-  }
-  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
-  struct stat info {};
-  if (stat((folder / entry.d_name).c_str(), &info) != 0) return false;
-  isFolder = S_ISDIR(info.st_mode);
-  return isFolder || S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -132,16 +164,11 @@ FolderContents Drive::listFolder(std::string_view name, const Where& where) cons
   std::filesystem::path folder = hostFolder(root_, folders, error::FileNotFound, where);
 
   FolderContents contents;
-  DirHandle dir = openFolder(folder, error::FileNotFound, where);
-  errno = 0;
-  while (dirent* entry = readdir(dir.get())) {
-    // "." and ".." come from the listing itself; other dot names are hidden.
-    if (entry->d_name[0] == '.') continue;
-    bool isFolder = false;
-    if (listedType(folder, *entry, isFolder)) contents.entries.push_back({entry->d_name, isFolder});
-    errno = 0;
+  contents.entries = listedEntries(folder, error::FileNotFound, where);
+  const auto aliases = aliasesOf(contents.entries);
+  for (auto& entry : contents.entries) {
+    if (auto alias = aliases.find(entry.name); alias != aliases.end()) entry.name = alias->second;
   }
-  if (errno != 0) stopWithError(error::DeviceIoError, where);
 
   struct statvfs space {};
   if (statvfs(folder.c_str(), &space) != 0) {

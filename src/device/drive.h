@@ -12,7 +12,8 @@
 #include "device/stop.h"
 
 // One entry of a folder as the listing shows it: an ordinary file or folder
-// under its host name.
+// under its host name, or its short alias when the host name does not fit
+// the 8 + 3 form.
 struct FolderEntry {
   std::string name;
   bool isFolder = false;
@@ -37,7 +38,8 @@ class Drive {
 
   // The folder's ordinary files and folders, without "." and ".." and
   // without hidden entries (host names starting with "."). A folder that
-  // does not exist stops with "File not found".
+  // does not exist stops with "File not found". A name that does not fit
+  // 8 + 3 is given as its short alias, which openFile takes too.
   FolderContents listFolder(std::string_view name, const Where& where = Where::current()) const;
 
   // Data files of this drive open their names through openFile.

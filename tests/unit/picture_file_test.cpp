@@ -18,14 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int linesIn(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  int lines = 0;
-  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
-  return lines;
-}
-
 struct WalkCase {
   SaveBox box;
   int values;  // pixel lines written

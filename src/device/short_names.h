@@ -1,0 +1,19 @@
+// Short names for host names that do not fit the 8 + 3 form: the first six
+// valid characters, "~" and a number, and the extension's first three
+// (kcachegrind_xtree.pic is KCACHE~1.PIC). The listing shows them and the
+// drive opens the file a typed alias stands for.
+#pragma once
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Whether a host name is reached by typing it: one to eight characters, at
+// most one ".", an extension of at most three, and only characters the name
+// rules take (letter case aside).
+bool fitsShortName(std::string_view hostName);
+
+// The alias of each name of a folder that does not fit, keyed by host name.
+// The numbers go to those names in byte order, skipping every name the
+// folder already shows, so the same folder gives the same aliases.
+std::map<std::string, std::string> shortAliases(const std::vector<std::string>& hostNames);
