@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "device/font.h"
 #include "fake_host.h"
+#include "host/key_script.h"
 
 namespace {
 
@@ -21,33 +21,9 @@ struct WatchingHost : FakeHost {
   }
 };
 
-// Types a key script in the notation of pentra2-headless: plain characters,
-// {Name} for the keys line entry knows, {#N} for the character code N.
+// Types a key script of pentra2-headless (keys only, no waits or snaps).
 void typeKeys(FakeHost& host, std::string_view keys) {
-  static const std::map<std::string, KeyEvent, std::less<>> named = {
-      {"Enter", {13, 0x1C}},  {"Esc", {27, 0x01}},   {"Backspace", {8, 0x0E}}, {"Tab", {9, 0x0F}},
-      {"Left", {0, 0x4B}},    {"Right", {0, 0x4D}},  {"Up", {0, 0x48}},        {"Down", {0, 0x50}},
-      {"Home", {0, 0x47}},    {"End", {0, 0x4F}},    {"PgUp", {0, 0x49}},      {"PgDn", {0, 0x51}},
-      {"Ins", {0, 0x52}},     {"Del", {0, 0x53}},    {"F1", {0, 0x3B}},        {"F10", {0, 0x44}},
-      {"F12", {0, 0x86}},     {"Ctrl+C", {3, 0x2E}}, {"Ctrl+T", {20, 0x14}},
-      {"Ctrl+Break", {0, 0, true}},
-  };
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i] != '{') {
-      host.type(keys.substr(i, 1));
-      continue;
-    }
-    const std::size_t close = keys.find('}', i);
-    const std::string_view name = keys.substr(i + 1, close - i - 1);
-    if (name[0] == '#') {
-      host.script.push_back(KeyEvent{static_cast<std::uint8_t>(std::stoi(std::string(name.substr(1)))), 0, false});
-    } else {
-      auto key = named.find(name);
-      if (key == named.end()) throw std::invalid_argument(std::string(name));
-      host.script.push_back(key->second);
-    }
-    i = close;
-  }
+  for (const ScriptItem& item : parseKeyScript(keys)) host.script.push_back(std::get<KeyEvent>(item));
 }
 
 constexpr int kInk = 6;
@@ -147,8 +123,8 @@ TEST_F(LineEntryTest, EditingKeysGiveTheLineTheCursorAndTheScreen) {
       {"1{Down}{PgUp}{PgDn}", "1", 1, "1 ", 3},
       {"{F1}1{F10}{F12}", "1", 1, "1 ", 0},
       {"1{Ctrl+T}2", "12", 2, "12 ", 0},
-      {"1{#253}2", "12", 2, "12 ", 0},
-      {"{#1}{#130}", "\x01\x82", 2, "\x01\x82 ", 0},
+      {"1{Alt+253}2", "12", 2, "12 ", 0},
+      {"{Alt+1}{Alt+130}", "\x01\x82", 2, "\x01\x82 ", 0},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE("keys " + c.keys);
