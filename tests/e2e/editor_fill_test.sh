@@ -2,7 +2,7 @@
 # Flood ("f") and shade ("h"): column by column from the cursor's column to
 # the right, each column over the run of background through the start row,
 # up to the canvas frame or anything else drawn.
-source "$(dirname "$0")/editor_lib.sh"
+source "$(dirname "$0")/test_lib.sh"
 
 frame_intact='only 3 5 25 314 25
 only 3 314 25 314 165
@@ -78,20 +78,22 @@ only 0 0 32 4 39
 $frame_intact
 EOF
 
-# The speed typed, the speed used: whole and fractional speeds are compared
-# unrounded with the column count; anything outside 1..5 gives 1.
-while read -r name typed speed; do
+# The speed typed, and the width of each colour's run of columns: the column
+# count is compared unrounded with the speed, so a fractional speed gives runs
+# of its whole part (the count passes 2.5 at 3, which starts the next run at
+# 1); anything outside 1..5 gives 1.
+while read -r name typed width; do
   run "$name" "{Enter}h$typed{Enter}"
   expect_ended "$name" script
   expect_screen "$name.png" <<EOF
-ramp 150 26 313 164 17 $speed
+ramp 150 26 313 164 17 $width
 only 0 6 26 149 164
 EOF
 done <<'EOF'
 speed_2 2 2
 speed_5 5 5
-speed_2_5 2.5 2.5
-speed_1_5 1.5 1.5
+speed_2_5 2.5 2
+speed_1_5 1.5 1
 speed_0 0 1
 speed_6 6 1
 speed_minus_3 -3 1
@@ -101,7 +103,7 @@ expect_screen speed_2.png <<'EOF'
 only 17 150 26 151 164
 only 18 152 26 153 164
 EOF
-# 2.5: the count passes 2.5 on every second column after the first two.
+# 2.5: a new colour every second column, from the first.
 expect_screen speed_2_5.png <<'EOF'
 only 17 150 26 151 164
 only 18 152 26 153 164

@@ -2,7 +2,7 @@
 # The two-point line tool: space starts a rubber-band line at the cursor,
 # movement keys erase the old band in colour 0 and draw the new one, a second
 # space fixes it, and moving on leaves the committed line as it is.
-source "$(dirname "$0")/editor_lib.sh"
+source "$(dirname "$0")/test_lib.sh"
 
 # While stretching: only the band from the anchor to the cursor is drawn.
 run stretching '{Enter}++ 666'
@@ -12,10 +12,16 @@ count 5 6 26 313 164 16
 EOF
 run diagonal '{Enter}++ 6662'
 expect_screen diagonal.png <<'EOF'
-line 150 110 165 115 5
-px 151 111 5
+# One pixel per column, both end points set. The row moves on once the exact
+# line is a quarter pixel past it: at x = 151 the line is at y = 110.33, so
+# the runs of three start one column after the anchor and the last is 163..165.
+px 150 110 5
+only 5 151 111 153 111
+only 5 154 112 156 112
+only 5 157 113 159 113
+only 5 160 114 162 114
+only 5 163 115 165 115
 px 151 110 0
-px 165 115 5
 count 5 6 26 313 164 16
 EOF
 
@@ -46,7 +52,14 @@ EOF
 run crossing '{Enter}+6688 2222 -4488 66662 6'
 expect_ended crossing script
 expect_screen crossing.png <<'EOF'
-line 150 110 170 115 3
+# The band (150,110)-(170,115): at x = 151 the exact line is at y = 110.25,
+# a quarter pixel, so row 111 starts there; runs of four, the last 167..170.
+px 150 110 3
+only 3 151 111 154 111
+only 3 155 112 158 112
+only 3 159 113 162 113
+only 3 163 114 166 114
+only 3 167 115 170 115
 px 175 115 3
 count 3 6 26 313 164 22
 px 160 110 0

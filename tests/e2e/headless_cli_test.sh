@@ -2,7 +2,7 @@
 # The command line of pentra2-headless: usage errors, the end-of-run line,
 # the screen and tone outputs, snaps, --dir and output paths.
 # $1 = the pentra2-headless program, $2 = the source folder.
-source "$(dirname "$0")/common_lib.sh"
+source "$(dirname "$0")/test_lib.sh"
 
 # run NAME ARGS...: runs the runner in $work, keeping out/err/status.
 run() {
@@ -20,11 +20,6 @@ expect_usage_error() {
   [[ $(wc -l <"$work/$name.err") == 1 ]] || fail "$name: stderr is not one line: $(cat "$work/$name.err")"
   grep -q '^pentra2-headless: .*usage: pentra2-headless' "$work/$name.err" || fail "$name: no usage line"
   [[ ! -s "$work/$name.out" ]] || fail "$name: wrote to stdout"
-}
-
-# png_size FILE: "WIDTH HEIGHT BITDEPTH COLOURTYPE" from the IHDR chunk.
-png_header() {
-  od -An -tu1 -j16 -N10 "$1" | awk '{ print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8, $9, $10 }'
 }
 
 last_err_line() { tail -n 1 "$work/$1.err"; }
@@ -62,7 +57,7 @@ run no_title --dir empty --keys q --screen no_title.png --tones no_title.txt --r
 grep -q 'Please Wait' "$work/no_title.out" || fail "no_title: no start-up text"
 grep -q 'in module PENTRA2  at address' "$work/no_title.out" || fail "no_title: no report line"
 if grep -q $'\e' "$work/no_title.out"; then fail "no_title: escape sequences on stdout"; fi
-[[ $(png_header "$work/no_title.png") == "320 200 8 3" ]] || fail "no_title: screen PNG header $(png_header "$work/no_title.png")"
+[[ $(screen header "$work/no_title.png") == "320 200 8 3 256" ]] || fail "no_title: screen PNG header $(screen header "$work/no_title.png")"
 [[ -f "$work/no_title.txt" && ! -s "$work/no_title.txt" ]] || fail "no_title: the tone log is not an empty file"
 [[ ! -e "$work/empty/no_title.png" ]] || fail "no_title: the screen was written relative to --dir"
 
@@ -75,7 +70,7 @@ printf '{wait 100}x\n{snap shots/editor.png}q' >"$work/keys.txt"
 run quit --dir folder --keys-file keys.txt --screen quit.png --tones quit.txt
 [[ $(cat "$work/quit.status") == 0 ]] || fail "quit: status $(cat "$work/quit.status")"
 [[ $(last_err_line quit) == "pentra2-headless: program ended" ]] || fail "quit: last line $(last_err_line quit)"
-[[ $(png_header "$work/shots/editor.png") == "320 200 8 3" ]] || fail "quit: snap PNG header $(png_header "$work/shots/editor.png")"
+[[ $(screen header "$work/shots/editor.png") == "320 200 8 3 256" ]] || fail "quit: snap PNG header $(screen header "$work/shots/editor.png")"
 cmp -s "$work/shots/editor.png" "$work/quit.png" || fail "quit: the end screen differs from the editor screen snapped before q"
 # The start-up tune: 13 notes of octave 4, each 42 ticks of tone and 6 of rest.
 [[ $(wc -l <"$work/quit.txt") == 26 ]] || fail "quit: $(wc -l <"$work/quit.txt") tone log lines, expected 26"
@@ -96,8 +91,4 @@ run script_end --dir folder --keys '{wait 3}x'
 [[ $(cat "$work/script_end.status") == 0 ]] || fail "script_end: status $(cat "$work/script_end.status")"
 [[ $(last_err_line script_end) == "pentra2-headless: script ended" ]] || fail "script_end: last line $(last_err_line script_end)"
 
-if ((failures > 0)); then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "headless command line: all passed"
+finish

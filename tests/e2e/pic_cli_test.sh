@@ -3,9 +3,8 @@
 # one-line errors, batch conversion with --out-dir, and a picture saved by
 # the program converted and compared with its screen.
 # $1 = the pentra2-headless program (pentra2-pic is built beside it), $2 = the source folder.
-source "$(dirname "$0")/common_lib.sh"
+source "$(dirname "$0")/test_lib.sh"
 pic=$(dirname "$runner")/pentra2-pic
-source_dir=$2
 
 # run NAME ARGS...: runs pentra2-pic in $work, keeping out/err/status.
 run() {
@@ -38,11 +37,6 @@ expect_error() {
   run "$name" "$@"
   expect_status "$name" 1
   [[ $(cat "$work/$name.err") == "$line" ]] || fail "$name: stderr '$(cat "$work/$name.err")', expected '$line'"
-}
-
-# png_header FILE: "WIDTH HEIGHT BITDEPTH COLOURTYPE" from the IHDR chunk.
-png_header() {
-  od -An -tu1 -j16 -N10 "$1" | awk '{ print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8, $9, $10 }'
 }
 
 # number_lines N...: data lines as the program writes them.
@@ -95,7 +89,7 @@ expect_error missing "pentra2-pic: none.pic: File not found" to-png none.pic x.p
 expect_error missing_png "pentra2-pic: none.png: File not found" from-png none.png x.pic
 run a_png to-png A.PIC a.png
 expect_status a_png 0
-[[ $(png_header "$work/a.png") == "3 2 8 3" ]] || fail "a_png: header $(png_header "$work/a.png")"
+[[ $(screen header "$work/a.png") == "3 2 8 3 256" ]] || fail "a_png: header $(screen header "$work/a.png")"
 expect_error png_as_picture "pentra2-pic: a.png: not a picture file: it is a PNG file" to-png a.png x.png
 expect_error picture_as_png "pentra2-pic: A.PIC: not a PNG file" from-png A.PIC x.pic
 expect_error png_as_title "pentra2-pic: a.png: not a title image file: it is a PNG file" from-dat a.png x.png
@@ -108,14 +102,14 @@ expect_error no_folder "pentra2-pic: no/x.PIC: Path not found" from-png a.png no
 # B holds one value more than its 1 x 3 interior: a warning, not an error.
 run b_png to-png B.PIC b.png --aspect
 expect_status b_png 0
-[[ $(png_header "$work/b.png") == "5 18 8 3" ]] || fail "b_png: header $(png_header "$work/b.png")"
+[[ $(screen header "$work/b.png") == "5 18 8 3 256" ]] || fail "b_png: header $(screen header "$work/b.png")"
 grep -q '^pentra2-pic: B.PIC: warning: 1 value beyond the interior' "$work/b_png.err" || fail "b_png: no warning: $(cat "$work/b_png.err")"
 
 # Batch: two pictures to PNG and back, byte for byte.
 run batch_png to-png A.PIC B.PIC --out-dir pngs --scale 2
 expect_status batch_png 0
-[[ $(png_header "$work/pngs/A.png") == "6 4 8 3" ]] || fail "batch_png: A.png header $(png_header "$work/pngs/A.png")"
-[[ $(png_header "$work/pngs/B.png") == "2 6 8 3" ]] || fail "batch_png: B.png header $(png_header "$work/pngs/B.png")"
+[[ $(screen header "$work/pngs/A.png") == "6 4 8 3 256" ]] || fail "batch_png: A.png header $(screen header "$work/pngs/A.png")"
+[[ $(screen header "$work/pngs/B.png") == "2 6 8 3 256" ]] || fail "batch_png: B.png header $(screen header "$work/pngs/B.png")"
 run batch_plain to-png A.PIC B.PIC --out-dir plain
 expect_status batch_plain 0
 run batch_pic from-png plain/A.png a.png --out-dir back --at 100 50
@@ -183,8 +177,4 @@ else
   grep -qv '^ 0 $' "$work/saved_part.txt" || fail "saved: the picture is empty"
 fi
 
-if ((failures > 0)); then
-  echo "$failures failure(s)" >&2
-  exit 1
-fi
-echo "pic_cli_test: all passed"
+finish

@@ -4,7 +4,7 @@
 # Tests that need root (a read-only or a small mount) or a user other than
 # root are skipped with a message where they cannot run.
 # $1 = the pentra2-headless program, $2 = the source folder.
-source "$(dirname "$0")/storage_lib.sh"
+source "$(dirname "$0")/test_lib.sh"
 
 # expect_report NAME KEYS MESSAGE [RUNNER-PREFIX...]: the program in folder
 # NAME stops with MESSAGE. The report is the last line of standard output,
@@ -28,13 +28,13 @@ expect_report() {
 
 # expect_black NAME: the screen at the end is the 320x200 screen, all black.
 expect_black() {
-  [[ $($png size "$work/$1.png") == "320 200" ]] || fail "$1: screen size $($png size "$work/$1.png")"
-  [[ $($png histogram "$work/$1.png" 0 0 319 199) == "0:64000" ]] || fail "$1: the screen is not black"
+  [[ $(screen size "$work/$1.png") == "320 200" ]] || fail "$1: screen size $(screen size "$work/$1.png")"
+  [[ $(screen histogram "$work/$1.png" 0 0 319 199) == "0:64000" ]] || fail "$1: the screen is not black"
 }
 
 # Names that break the file-name rules, on Save and on Load; nothing is written.
 while read -r name keys; do
-  folder "$name"
+  make_folder "$work/$name"
   expect_report "$name" "{Enter}$keys" "Bad file name"
   [[ -z $(ls "$work/$name/pxpic") ]] || fail "$name: wrote $(ls "$work/$name/pxpic")"
 done <<'EOF'
@@ -45,50 +45,50 @@ load_nine_chars lmypicture{Enter}
 load_extension ltester.pic{Enter}
 EOF
 # An empty answer to Load stops in reload, on the cleared 320x200 screen.
-folder load_empty
+make_folder "$work/load_empty"
 expect_report load_empty '{Enter}l{Enter}' "Bad file name"
 expect_black load_empty
 
-folder load_missing
+make_folder "$work/load_missing"
 expect_report load_missing '{Enter}lnosuch{Enter}' "File not found"
 expect_black load_missing
 
 # Save without a picture folder.
-folder save_no_folder
+make_folder "$work/save_no_folder"
 rmdir "$work/save_no_folder/pxpic"
 expect_report save_no_folder '{Enter}stester{Enter}0{Enter}' "Path not found"
 [[ $(ls "$work/save_no_folder") == pxdat ]] || fail "save_no_folder: made $(ls "$work/save_no_folder")"
 
 # Load without a picture folder stops in mode 12h, after the header line.
-folder load_no_folder
+make_folder "$work/load_no_folder"
 rmdir "$work/load_no_folder/pxpic"
 expect_report load_no_folder '{Enter}l' "File not found"
-[[ $($png size "$work/load_no_folder.png") == "640 480" ]] || fail "load_no_folder: not the 640x480 screen"
-[[ $($png text "$work/load_no_folder.png" "$font" 1 15) == 'C:\' ]] || fail "load_no_folder: no header line"
-[[ $($png histogram "$work/load_no_folder.png" 0 16 639 479) == "0:$((640 * 464))" ]] ||
+[[ $(screen size "$work/load_no_folder.png") == "640 480" ]] || fail "load_no_folder: not the 640x480 screen"
+[[ $(screen text "$work/load_no_folder.png" "$font" 1 15) == 'C:\' ]] || fail "load_no_folder: no header line"
+[[ $(screen histogram "$work/load_no_folder.png" 0 16 639 479) == "0:$((640 * 464))" ]] ||
   fail "load_no_folder: more than the header on the screen"
 
 # A single-point saveBox saved with border -1 writes only the four bounds;
 # its reload stops at the first pixel read.
-folder only_bounds
+make_folder "$work/only_bounds"
 expect_report only_bounds '{Enter}stester{Enter}-1{Enter}' "Input past end of file"
 printf ' 150 \r\n 150 \r\n 110 \r\n 110 \r\n' | cmp -s - "$work/only_bounds/pxpic/TESTER.PIC" ||
   fail "only_bounds: $(od -c "$work/only_bounds/pxpic/TESTER.PIC" | head -n 3)"
 
 # A value too large for a 32-bit number in a picture file.
-folder overflow
+make_folder "$work/overflow"
 printf ' 100 \r\n 102 \r\n 50 \r\n 52 \r\n 1E+39 \r\n' >"$work/overflow/pxpic/BIG.PIC"
 expect_report overflow '{Enter}lbig{Enter}' "Overflow"
 
 # The picture folder cannot be written to.
 if [[ $(id -u) != 0 ]]; then
-  folder read_only
+  make_folder "$work/read_only"
   chmod a-w "$work/read_only/pxpic"
   expect_report read_only '{Enter}stester{Enter}0{Enter}' "Permission denied"
   chmod u+w "$work/read_only/pxpic"
 else
   # Root may write into any folder: as root, a read-only mount of it.
-  folder read_only_mount
+  make_folder "$work/read_only_mount"
   if mount --bind "$work/read_only_mount/pxpic" "$work/read_only_mount/pxpic" 2>/dev/null; then
     mounts+=("$work/read_only_mount/pxpic")
     if mount -o remount,bind,ro "$work/read_only_mount/pxpic" 2>/dev/null; then
@@ -105,11 +105,11 @@ else
   if command -v setpriv >/dev/null; then
     as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
     chmod 1777 "$work"
-    folder no_write
+    make_folder "$work/no_write"
     chmod 555 "$work/no_write/pxpic"
     if "${as_nobody[@]}" "$runner" --dir "$work/no_write" --keys q --redirected >/dev/null 2>&1; then
       expect_report no_write '{Enter}stester{Enter}0{Enter}' "Permission denied" "${as_nobody[@]}"
-      folder read_only_file
+      make_folder "$work/read_only_file"
       chmod 777 "$work/read_only_file/pxpic"
       printf ' 1 \r\n' >"$work/read_only_file/pxpic/TESTER.PIC"
       chmod 444 "$work/read_only_file/pxpic/TESTER.PIC"
@@ -125,7 +125,7 @@ fi
 # under that name stays as it was, and nothing else is left.
 if [[ $(id -u) == 0 ]] && mkdir -p "$work/disk_full" && mount -t tmpfs -o size=16k tmpfs "$work/disk_full" 2>/dev/null; then
   mounts+=("$work/disk_full")
-  folder disk_full
+  make_folder "$work/disk_full"
   printf ' 149 \r\n 151 \r\n 109 \r\n 111 \r\n 3 \r\n' >"$work/disk_full/pxpic/TESTER.PIC"
   cp "$work/disk_full/pxpic/TESTER.PIC" "$work/tester.old"
   expect_report disk_full "{Enter}mmmm $(printf '4%.0s' {1..16})$(printf '8%.0s' {1..9}) stester{Enter}0{Enter}" "Disk full"
@@ -136,4 +136,4 @@ else
   echo "SKIP: full disk: needs root to mount a small tmpfs"
 fi
 
-finish "storage errors"
+finish

@@ -2,7 +2,7 @@
 # A Save killed half-way keeps the picture saved before under that name,
 # byte for byte; the next Save of that name clears what the killed one left.
 # $1 = the pentra2-headless program, $2 = the source folder.
-source "$(dirname "$0")/common_lib.sh"
+source "$(dirname "$0")/test_lib.sh"
 
 make_folder "$work/start"
 old=$' 149 \r\n 151 \r\n 109 \r\n 111 \r\n 3 \r\n'
@@ -24,4 +24,4 @@ cmp -s "$work/start/pxpic/TESTER.PIC" "$work/old.pic" || fail "the old picture c
 "$runner" --dir "$work/start" --redirected --keys "x 6 2 stester{Enter}0{Enter}" >/dev/null 2>&1
 [[ $(ls -A "$work/start/pxpic") == TESTER.PIC ]] || fail "left after the next Save: $(ls -A "$work/start/pxpic" | xargs)"
 cmp -s "$work/start/pxpic/TESTER.PIC" "$work/old.pic" && fail "the next Save did not replace the picture"
-exit $((failures > 0))
+finish

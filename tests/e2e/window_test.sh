@@ -4,18 +4,11 @@
 # disk audio driver records the start-up tune with the right pitches and
 # timing, and a window manager's close request ends the program too.
 # Started with $1 = pentra2-headless (pentra2 is beside it), $2 = the source folder.
-set -u
-headless=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-program=$(dirname "$headless")/pentra2
-source_dir=$(cd "$2" && pwd)
-pngpix=(python3 "$source_dir/tests/e2e/pngpix.py")
-font="$source_dir/src/device/font_data.cpp"
-work=$(mktemp -d)
+source "$(dirname "$0")/test_lib.sh"
+program=$(dirname "$runner")/pentra2
 program_pid=""
-checks=0
-failures=0
 
-source "$source_dir/tests/e2e/xvfb_lib.sh"
+source "$(dirname "$0")/xvfb_lib.sh"
 
 # The program is killed outright (it only lives on here after a failure).
 cleanup() {
@@ -24,21 +17,10 @@ cleanup() {
     wait "$program_pid" 2>/dev/null
   fi
   stop_xvfb
-  rm -rf "$work"
+  remove_work
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-finish() {
-  echo "$(basename "$0" .sh): $checks checks, $failures failures"
-  ((failures == 0))
-  exit
-}
 
 # Ends the test at once: the checks after this one depend on it.
 give_up() {
@@ -50,7 +32,7 @@ give_up() {
 running() { kill -0 "$program_pid" 2>/dev/null; }
 
 # A drawing folder $work/NAME with the shipped title image.
-make_folder() {
+make_shipped_folder() {
   mkdir -p "$work/$1/pxpic"
   cp -r "$source_dir/pxdat" "$work/$1/"
 }
@@ -59,7 +41,7 @@ make_folder() {
 start_program() {
   local name=$1
   shift
-  make_folder "$name"
+  make_shipped_folder "$name"
   (cd "$work/$name" && exec env "$@" "$program" </dev/null >"$work/$name.out" 2>"$work/$name.err") &
   program_pid=$!
 }
@@ -110,8 +92,6 @@ shoot() {
   return 1
 }
 
-same_screen() { echo "same $2 0 0 319 199" | "${pngpix[@]}" "$1" check >/dev/null 2>&1; }
-
 # shoot_until REF: screenshots until one shows the headless program's screen
 # REF (the keys sent may not have been worked through at the first).
 shoot_until() {
@@ -124,36 +104,10 @@ shoot_until() {
   return 1
 }
 
-# expect_screen PNG < CHECKS: the check lines of pngpix.py hold for PNG.
-expect_screen() {
-  checks=$((checks + 1))
-  local report
-  if ! report=$("${pngpix[@]}" "$1" check --font "$font" 2>&1); then
-    fail "$(basename "$1"): ${report:-cannot read it}"
-  fi
-}
-
-# png_header PNG: "WIDTH HEIGHT DEPTH COLOUR_TYPE PALETTE_ENTRIES".
-png_header() {
-  python3 - "$1" <<'EOF'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-pos, header, entries = 8, None, 0
-while pos < len(data):
-    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    if kind == b"IHDR":
-        header = struct.unpack(">IIBB", data[pos + 8:pos + 18])
-    elif kind == b"PLTE":
-        entries = length // 3
-    pos += 12 + length
-print(*header, entries)
-EOF
-}
-
 # The headless program's screens for the same keys.
 reference() {
-  make_folder "$1"
-  (cd "$work" && "$headless" --dir "$1" --keys "$2" --screen "$1.png" --redirected >/dev/null 2>&1) ||
+  make_shipped_folder "$1"
+  (cd "$work" && "$runner" --dir "$1" --keys "$2" --screen "$1.png" --redirected >/dev/null 2>&1) ||
     give_up "pentra2-headless $2 failed"
 }
 reference fresh '{Enter}'
@@ -171,7 +125,7 @@ timeout 5 xdotool key Return || give_up "xdotool cannot send keys"
 checks=$((checks + 1))
 shoot_until "$work/fresh.png" || give_up "F12: no screenshot of the editor's first screen within 10 s"
 fresh_shot=$shot
-read -r -a header <<<"$(png_header "$fresh_shot")"
+read -r -a header <<<"$(screen header "$fresh_shot")"
 [[ ${header[*]} == "320 200 8 3 256" ]] ||
   fail "screenshot is not a 320x200 8-bit indexed PNG with 256 colours: ${header[*]}"
 expect_screen "$fresh_shot" <<'EOF'

@@ -6,7 +6,7 @@
 # leaves the folder as it was. The launcher's refusals.
 # $1 = pentra2-headless of the build (the build folder is its folder), $2 =
 # the source folder.
-source "$2/tests/e2e/common_lib.sh"
+source "$2/tests/e2e/test_lib.sh"
 build=$(dirname "$runner")
 source_dir=$(cd "$2" && pwd)
 program_pid=""
@@ -148,7 +148,7 @@ sleep 0.2
 python3 - "$folder"/pentra2-*.png "$work/title.png" "$source_dir/tests/e2e" <<'EOF' || fail "the screenshot does not show the title image"
 import sys
 sys.path.insert(0, sys.argv[3])
-from pngpix import Screen
+from screen import Screen
 screen, title = Screen(sys.argv[1]), Screen(sys.argv[2])
 def row(image, x, y, width):
     return image.pixels[y * image.width + x:y * image.width + x + width]

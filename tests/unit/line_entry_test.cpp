@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "device/font.h"
 #include "device/scan_codes.h"
 #include "fake_host.h"
+#include "host/key_script.h"
 
 namespace {
 
@@ -22,35 +22,9 @@ struct WatchingHost : FakeHost {
   }
 };
 
-// Types a key script in the notation of pentra2-headless: plain characters,
-// {Name} for the keys line entry knows, {#N} for the character code N.
+// Types a key script of pentra2-headless (keys only, no waits or snaps).
 void typeKeys(FakeHost& host, std::string_view keys) {
-  static const std::map<std::string, KeyEvent, std::less<>> named = {
-      {"Enter", {13, scan::Enter}}, {"Esc", {27, scan::Esc}},     {"Backspace", {8, scan::Backspace}},
-      {"Tab", {9, scan::Tab}},      {"Left", {0, scan::Left}},    {"Right", {0, scan::Right}},
-      {"Up", {0, scan::Up}},        {"Down", {0, scan::Down}},    {"Home", {0, scan::Home}},
-      {"End", {0, scan::End}},      {"PgUp", {0, scan::PgUp}},    {"PgDn", {0, scan::PgDn}},
-      {"Ins", {0, scan::Ins}},      {"Del", {0, scan::Del}},      {"F1", {0, scan::F1}},
-      {"F10", {0, scan::F10}},      {"F12", {0, scan::F12}},
-      {"Ctrl+C", {3, scan::ofCharacter('c')}}, {"Ctrl+T", {20, scan::ofCharacter('t')}},
-      {"Ctrl+Break", {0, 0, true}},
-  };
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i] != '{') {
-      host.type(keys.substr(i, 1));
-      continue;
-    }
-    const std::size_t close = keys.find('}', i);
-    const std::string_view name = keys.substr(i + 1, close - i - 1);
-    if (name[0] == '#') {
-      host.script.push_back(KeyEvent{static_cast<std::uint8_t>(std::stoi(std::string(name.substr(1)))), 0, false});
-    } else {
-      auto key = named.find(name);
-      if (key == named.end()) throw std::invalid_argument(std::string(name));
-      host.script.push_back(key->second);
-    }
-    i = close;
-  }
+  for (const ScriptItem& item : parseKeyScript(keys)) host.script.push_back(std::get<KeyEvent>(item));
 }
 
 constexpr int kInk = 6;
@@ -150,8 +124,8 @@ TEST_F(LineEntryTest, EditingKeysGiveTheLineTheCursorAndTheScreen) {
       {"1{Down}{PgUp}{PgDn}", "1", 1, "1 ", 3},
       {"{F1}1{F10}{F12}", "1", 1, "1 ", 0},
       {"1{Ctrl+T}2", "12", 2, "12 ", 0},
-      {"1{#253}2", "12", 2, "12 ", 0},
-      {"{#1}{#130}", "\x01\x82", 2, "\x01\x82 ", 0},
+      {"1{Alt+253}2", "12", 2, "12 ", 0},
+      {"{Alt+1}{Alt+130}", "\x01\x82", 2, "\x01\x82 ", 0},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE("keys " + c.keys);
