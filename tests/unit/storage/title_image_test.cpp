@@ -269,7 +269,7 @@ TEST(PutImage, NeedsMode13h) {
 // ---------------------------------------------------------------- our picture
 
 TEST(ShippedTitleImage, LoadsAndFitsTheTitleLoop) {
-  fs::path repository = fs::path(__FILE__).parent_path().parent_path().parent_path();
+  fs::path repository = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
   DataFile file(Drive(repository).opener());
   ImageArray image = loadTitleImage(file, kPath);
   ASSERT_GE(image.size(), 2u);
