@@ -77,4 +77,13 @@ for expected in "101 51 11" "102 51 44" "101 52 15" "102 52 8" "101 53 15" "102 
     fail "extra: ($1,$2) is $(screen pixel "$work/extra.png" "$1" "$2"), expected $3"
 done
 
+# A host name that does not fit 8 + 3 is listed under its short alias, and
+# the alias typed at the prompt loads that picture.
+make_folder "$work/alias"
+printf ' 149 \r\n 151 \r\n 109 \r\n 111 \r\n 40 \r\n' >"$work/alias/pxpic/kcachegrind_xtree.pic"
+run_clean alias '{Enter}l{snap alias-listing.png}kcache~1{Enter}{snap alias-loaded.png}'
+screen listing "$work/alias-listing.png" "$font" | grep -x '|KCACHE~1.PIC      |' >/dev/null ||
+  fail "alias: listed $(screen listing "$work/alias-listing.png" "$font" | xargs)"
+[[ $(screen pixel "$work/alias-loaded.png" 150 110) == 40 ]] || fail "alias: the picture was not loaded"
+
 finish
