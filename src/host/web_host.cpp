@@ -1,0 +1,130 @@
+#include "host/web_host.h"
+
+#include <emscripten.h>
+
+#include <cmath>
+#include <vector>
+
+#include "host/web_keys.h"
+
+// The page's side, in web/host_library.js.
+extern "C" {
+// Returns after ms, or earlier when wakeOnKey and a key event is waiting.
+void web_wait(double ms, int wakeOnKey);
+// Takes the oldest key event: 1 for a press, 2 for a release, 0 for none.
+int web_take_key(int* modifiers, char* code, int codeSize, char* key, int keySize);
+void web_clear_keys();
+void web_present(const std::uint8_t* pixels, int width, int height, int mode, const Rgb6* palette);
+void web_console(const char* bytes, int length);
+void web_bell();
+// The speaker's tone from the time atMs (the page's clock) on; 0 is silence.
+void web_tone(double atMs, int divisor);
+void web_tone_log(int sounding, int divisor, int ticks);
+}
+
+static_assert(sizeof(Rgb6) == 3, "the page reads the palette as 768 bytes");
+
+namespace {
+
+constexpr double kFrameMs = 1000.0 / WebHost::kFramesPerSecond;
+constexpr double kTickMs = Speaker::kTickSeconds * 1000.0;
+constexpr int kKeyTextSize = 32;
+
+}  // namespace
+
+WebHost::WebHost() : epochMs_(emscripten_get_now()) {
+  speaker.setEntryStarted([](const NoteEntry& entry) {
+    web_tone_log(entry.sounding ? 1 : 0, entry.divisor, entry.ticks);
+  });
+}
+
+void WebHost::followTone(double atMs) {
+  const std::uint16_t divisor = speaker.currentDivisor();
+  if (divisor == toneDivisor_) return;
+  toneDivisor_ = divisor;
+  web_tone(atMs, divisor);
+}
+
+// The clock counts whole timer ticks since the start, each at its exact
+// time, so note lengths stay whole ticks however late the page wakes.
+void WebHost::runClock() {
+  const auto due = static_cast<std::uint64_t>((emscripten_get_now() - epochMs_) / kTickMs);
+  for (; ticks_ < due; ++ticks_) {
+    speaker.tick();
+    followTone(epochMs_ + double(ticks_ + 1) * kTickMs);
+  }
+}
+
+std::vector<KeyEvent> WebHost::takePageKey(bool& any) {
+  int modifiers = 0;
+  char code[kKeyTextSize];
+  char key[kKeyTextSize];
+  const int type = web_take_key(&modifiers, code, kKeyTextSize, key, kKeyTextSize);
+  any = type != 0;
+  std::vector<KeyEvent> events;
+  if (!any) return events;
+  const HostKey host = hostKeyOfDom(code, key, modifiers);
+  if (type == 2) {
+    if (std::optional<KeyEvent> released = mapKeyUp(keyMap_, host)) events.push_back(*released);
+    return events;
+  }
+  if (std::optional<KeyEvent> pressed = mapKeyDown(keyMap_, host)) events.push_back(*pressed);
+  for (const KeyEvent& typed : mapTextInput(keyMap_, typedTextOfDom(key))) events.push_back(typed);
+  return events;
+}
+
+void WebHost::takeKeys() {
+  for (bool any = true; any;) {
+    for (const KeyEvent& event : takePageKey(any)) keys.push(event);
+  }
+}
+
+void WebHost::present() {
+  const std::uint64_t changes = frame.changes.load(std::memory_order_acquire);
+  if (changes == presented_) return;
+  presented_ = changes;
+  std::lock_guard guard(frame.lock);
+  web_present(frame.pixels.data(), frame.width, frame.height, static_cast<int>(frame.mode),
+              frame.palette.data());
+}
+
+void WebHost::yieldToPage(bool wakeOnKey) {
+  // What the program did since the last wait: a tune started, a picture drawn.
+  followTone(emscripten_get_now());
+  present();
+  const double now = emscripten_get_now() - epochMs_;
+  const double next = (std::floor(now / kFrameMs) + 1.0) * kFrameMs;
+  web_wait(next - now, wakeOnKey ? 1 : 0);
+  runClock();
+}
+
+void WebHost::waitForInput() {
+  takeKeys();
+  if (!keys.empty()) return;
+  yieldToPage(true);
+  takeKeys();
+}
+
+void WebHost::waitFrame() {
+  yieldToPage(false);
+  takeKeys();
+}
+
+void WebHost::writeConsole(std::string_view bytes) {
+  web_console(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void WebHost::discardTerminalKeys() { web_clear_keys(); }
+
+// A key that types something (not Shift alone, say), read and dropped as
+// the terminal's byte would be.
+void WebHost::waitTerminalKey() {
+  for (;;) {
+    for (bool any = true; any;) {
+      if (!takePageKey(any).empty()) return;
+    }
+    yieldToPage(true);
+  }
+}
+
+void WebHost::bell() { web_bell(); }

@@ -1,0 +1,38 @@
+// The browser side of the web host (src/host/web_host.cpp): each function
+// hands over to the page (web/page.js), which the page passes in as
+// Module.page when it creates the module.
+mergeInto(LibraryManager.library, {
+  web_wait__deps: ['$Asyncify'],
+  web_wait: function (ms, wakeOnKey) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module['page'].wait(ms, wakeOnKey !== 0, wakeUp);
+    });
+  },
+  web_take_key: function (modifiersPtr, codePtr, codeSize, keyPtr, keySize) {
+    var key = Module['page'].takeKey();
+    if (!key) return 0;
+    HEAP32[modifiersPtr >> 2] = key.modifiers;
+    stringToUTF8(key.code, codePtr, codeSize);
+    stringToUTF8(key.key, keyPtr, keySize);
+    return key.type;
+  },
+  web_clear_keys: function () {
+    Module['page'].clearKeys();
+  },
+  web_present: function (pixels, width, height, mode, palette) {
+    Module['page'].present(HEAPU8.subarray(pixels, pixels + width * height), width, height, mode,
+                           HEAPU8.subarray(palette, palette + 768));
+  },
+  web_console: function (bytes, length) {
+    Module['page'].console(HEAPU8.subarray(bytes, bytes + length));
+  },
+  web_bell: function () {
+    Module['page'].bell();
+  },
+  web_tone: function (atMs, divisor) {
+    Module['page'].tone(atMs, divisor);
+  },
+  web_tone_log: function (sounding, divisor, ticks) {
+    Module['page'].toneLog(sounding ? 'tone ' + divisor + ' ' + ticks : 'rest ' + ticks);
+  },
+});

@@ -1,0 +1,571 @@
+// The page around the program: the canvas, the text panel, the keys, the
+// sound, the picture folder kept in IndexedDB, and window.pentra2.
+'use strict';
+(function () {
+  const kTimerHz = 1193182;
+  const kHighestTone = 20000;
+  const kVolume = 0.2;
+  const kRampSeconds = 0.0015;
+  const kAudioLead = 0.05;  // seconds the sound is scheduled ahead of the program's clock
+  const kBellHz = 900;
+  const kBellSeconds = 0.12;
+  const kDrive = '/drive';
+  const kPictureFolder = kDrive + '/PXPIC';
+  const kTitleFolder = kDrive + '/PXDAT';
+  const kScratch = '/scratch';
+
+  const screen = document.getElementById('screen');
+  const stage = document.getElementById('stage');
+  const startButton = document.getElementById('start');
+  const consolePanel = document.getElementById('console');
+  const statusText = document.getElementById('status');
+  const pictureList = document.getElementById('picture-list');
+  const upload = document.getElementById('upload');
+  const message = document.getElementById('message');
+  const context2d = screen.getContext('2d', { alpha: false });
+
+  let module = null;
+  let running = false;
+  let ended = false;
+  let startArmed = true;  // a key press on the page starts the program
+  let resolveStarted;
+  const started = new Promise((resolve) => { resolveStarted = resolve; });
+
+  // --- The screen: drawn once per animation frame, only after a change.
+
+  let shown = { mode: 0, width: 0, height: 0, pixels: new Uint8Array(0), palette: [] };
+  let drawPending = false;
+  const presented = { count: 0, at: 0 };
+
+  function paletteOf(levels6) {
+    const palette = [];
+    for (let i = 0; i < 256; ++i) {
+      palette.push([0, 1, 2].map((c) => Math.round(Math.min(levels6[3 * i + c], 63) * 255 / 63)));
+    }
+    return palette;
+  }
+
+  function drawScreen() {
+    drawPending = false;
+    const { mode, width, height, pixels, palette } = shown;
+    if (mode === 0 || width === 0) {
+      // Text mode: the window is closed, the text panel is the screen.
+      context2d.fillStyle = '#000';
+      context2d.fillRect(0, 0, screen.width, screen.height);
+    } else {
+      if (screen.width !== width || screen.height !== height) {
+        screen.width = width;
+        screen.height = height;
+      }
+      const image = context2d.createImageData(width, height);
+      const rgba = new Uint32Array(image.data.buffer);
+      const colours = new Uint32Array(256);
+      for (let i = 0; i < 256; ++i) {
+        const [r, g, b] = palette[i];
+        colours[i] = 0xff000000 | (b << 16) | (g << 8) | r;
+      }
+      for (let i = 0; i < pixels.length; ++i) rgba[i] = colours[pixels[i]];
+      context2d.putImageData(image, 0, 0);
+    }
+    presented.count += 1;
+    presented.at = performance.now();
+  }
+
+  function present(pixels, width, height, mode, levels6) {
+    shown = { mode, width, height, pixels: pixels.slice(), palette: paletteOf(levels6) };
+    if (!drawPending) {
+      drawPending = true;
+      requestAnimationFrame(drawScreen);
+    }
+  }
+
+  // The largest 4:3 rectangle in the stage, in whole device pixels.
+  function fitScreen() {
+    const ratio = window.devicePixelRatio || 1;
+    const w = stage.clientWidth;
+    const h = stage.clientHeight;
+    let width = w;
+    let height = Math.floor(w * 3 / 4);
+    if (height > h) {
+      height = h;
+      width = Math.floor(h * 4 / 3);
+    }
+    screen.style.width = Math.round(width * ratio) / ratio + 'px';
+    screen.style.height = Math.round(height * ratio) / ratio + 'px';
+  }
+  new ResizeObserver(fitScreen).observe(stage);
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (stage.requestFullscreen) {
+      stage.requestFullscreen().then(() => screen.focus()).catch(() => {});
+    }
+  }
+  document.getElementById('fullscreen').addEventListener('click', () => {
+    toggleFullscreen();
+    screen.focus();
+  });
+
+  // --- The text panel: an 80 x 25 terminal that understands the few ANSI
+  // sequences the program writes (clear, cursor position, colours, cursor).
+
+  const terminal = { rows: [], row: 0, col: 0, escape: null };
+  const kColumns = 80;
+  const kRows = 25;
+
+  function clearTerminal() {
+    terminal.rows = [];
+    for (let r = 0; r < kRows; ++r) terminal.rows.push(new Array(kColumns).fill(' '));
+    terminal.row = 0;
+    terminal.col = 0;
+  }
+  clearTerminal();
+
+  function lineFeed() {
+    if (++terminal.row === kRows) {
+      terminal.rows.shift();
+      terminal.rows.push(new Array(kColumns).fill(' '));
+      terminal.row = kRows - 1;
+    }
+  }
+
+  function runEscape(sequence) {
+    const final = sequence[sequence.length - 1];
+    const params = sequence.slice(1, -1);
+    if (final === 'J' && params === '2') {
+      const { row, col } = terminal;
+      clearTerminal();
+      terminal.row = row;
+      terminal.col = col;
+    } else if (final === 'H') {
+      const [row, col] = params.split(';').map((n) => parseInt(n, 10) || 1);
+      terminal.row = Math.min(Math.max((row || 1) - 1, 0), kRows - 1);
+      terminal.col = Math.min(Math.max((col || 1) - 1, 0), kColumns);
+    }
+    // Colours (m) and the cursor's visibility (?25l, ?25h) are not shown.
+  }
+
+  function writeByte(c) {
+    if (terminal.escape !== null) {
+      terminal.escape += c;
+      if (terminal.escape.length === 2) {
+        if (c !== '[') terminal.escape = null;
+      } else if (c >= '@' && c <= '~') {
+        runEscape(terminal.escape.slice(1));
+        terminal.escape = null;
+      }
+      return;
+    }
+    if (c === '\x1b') terminal.escape = '\x1b';
+    else if (c === '\r') terminal.col = 0;
+    else if (c === '\n') lineFeed();
+    else if (c === '\b') terminal.col = Math.max(0, terminal.col - 1);
+    else if (c >= ' ') {
+      if (terminal.col >= kColumns) {
+        terminal.col = 0;
+        lineFeed();
+      }
+      terminal.rows[terminal.row][terminal.col++] = c;
+    }
+  }
+
+  function consoleText() {
+    const lines = terminal.rows.map((row) => row.join('').replace(/ +$/, ''));
+    while (lines.length > 0 && lines[lines.length - 1] === '') lines.pop();
+    return lines.join('\n');
+  }
+
+  let panelPending = false;
+  function writeConsole(bytes) {
+    for (const b of bytes) writeByte(String.fromCharCode(b));
+    if (!panelPending) {
+      panelPending = true;
+      requestAnimationFrame(() => {
+        panelPending = false;
+        consolePanel.textContent = consoleText();
+      });
+    }
+  }
+
+  // --- The keys: the page's key events, queued for the program.
+
+  const keyQueue = [];
+  let wakeOnKey = null;
+
+  function modifiersOf(event) {
+    return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+           (event.getModifierState && event.getModifierState('AltGraph') ? 8 : 0);
+  }
+
+  // Keys go to the program unless a control of the page has the focus.
+  function forProgram(event) {
+    const target = event.target;
+    return running && (target === screen || target === document.body || target === document.documentElement);
+  }
+
+  function onKey(event, type) {
+    if (!running) {
+      if (type === 1 && startArmed && module && !event.repeat) {
+        event.preventDefault();
+        start();
+      }
+      return;
+    }
+    if (!forProgram(event)) return;
+    if (type === 1 && event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
+      event.preventDefault();
+      toggleFullscreen();
+      return;
+    }
+    // F11 and F12 stay the browser's (full screen, developer tools).
+    if (event.code === 'F11' || event.code === 'F12') return;
+    event.preventDefault();
+    keyQueue.push({ type, code: event.code || '', key: event.key || '', modifiers: modifiersOf(event) });
+    if (wakeOnKey) wakeOnKey();
+  }
+  document.addEventListener('keydown', (event) => onKey(event, 1), true);
+  document.addEventListener('keyup', (event) => onKey(event, 2), true);
+
+  function wait(ms, wakesOnKey, wakeUp) {
+    let done = false;
+    const finish = () => {
+      if (done) return;
+      done = true;
+      wakeOnKey = null;
+      clearTimeout(timer);
+      wakeUp();
+    };
+    const timer = setTimeout(finish, Math.max(0, ms));
+    if (wakesOnKey) {
+      if (keyQueue.length > 0) {
+        finish();
+        return;
+      }
+      wakeOnKey = finish;
+    }
+  }
+
+  // --- The sound: the speaker's square wave and the bell, on WebAudio.
+
+  const audio = { ctx: null, tone: null, bell: null, offset: null, log: [] };
+  const tones = [];
+
+  function openAudio() {
+    const AudioContext = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContext) return;
+    try {
+      audio.ctx = new AudioContext();
+      const voice = () => {
+        const oscillator = audio.ctx.createOscillator();
+        oscillator.type = 'square';
+        const gain = audio.ctx.createGain();
+        gain.gain.value = 0;
+        oscillator.connect(gain).connect(audio.ctx.destination);
+        oscillator.start();
+        return { oscillator, gain };
+      };
+      audio.tone = voice();
+      audio.bell = voice();
+      audio.bell.oscillator.frequency.value = kBellHz;
+      audio.ctx.resume().catch(() => {});
+    } catch (e) {
+      audio.ctx = null;
+    }
+  }
+
+  // The audio clock's time for a time of the page's clock, a little ahead.
+  // The offset is kept while the two clocks run together, so intervals stay exact.
+  function audioTimeOf(atMs) {
+    const offset = audio.ctx.currentTime - performance.now() / 1000;
+    if (audio.offset === null || Math.abs(offset - audio.offset) > 0.03) audio.offset = offset;
+    return Math.max(audio.ctx.currentTime, atMs / 1000 + audio.offset + kAudioLead);
+  }
+
+  function tone(atMs, divisor) {
+    const hz = divisor === 0 ? 0 : kTimerHz / divisor;
+    audio.log.push({ atMs, divisor });
+    if (!audio.ctx) return;
+    const t = audioTimeOf(atMs);
+    const { oscillator, gain } = audio.tone;
+    gain.gain.cancelScheduledValues(t);
+    gain.gain.setValueAtTime(gain.gain.value, t);
+    if (hz > 0 && hz <= kHighestTone) {
+      oscillator.frequency.setValueAtTime(hz, t);
+      gain.gain.linearRampToValueAtTime(kVolume, t + kRampSeconds);
+    } else {
+      gain.gain.linearRampToValueAtTime(0, t + kRampSeconds);
+    }
+  }
+
+  function bell() {
+    if (!audio.ctx) return;
+    const t = audio.ctx.currentTime;
+    const { gain } = audio.bell;
+    gain.gain.setValueAtTime(0, t);
+    gain.gain.linearRampToValueAtTime(kVolume, t + kRampSeconds);
+    gain.gain.setValueAtTime(kVolume, t + kBellSeconds);
+    gain.gain.linearRampToValueAtTime(0, t + kBellSeconds + kRampSeconds);
+  }
+
+  // --- The drive: PXDAT holds the title image, PXPIC the pictures, kept in
+  // IndexedDB. A picture is stored when the program closes it after writing;
+  // a write beyond the browser's storage space fails as a full disk does, and
+  // a picture that could not be written whole is not stored.
+
+  const store = { db: null, available: Infinity, unstored: 0, titleImage: null };
+
+  function request(r) {
+    return new Promise((resolve, reject) => {
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+  }
+
+  async function openStore() {
+    if (store.db) return store.db;
+    const open = indexedDB.open('pentra2', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('PXPIC');
+    store.db = await request(open);
+    return store.db;
+  }
+
+  function transaction(mode, work) {
+    return openStore().then((db) => new Promise((resolve, reject) => {
+      const tx = db.transaction('PXPIC', mode);
+      const result = work(tx.objectStore('PXPIC'));
+      tx.oncomplete = () => resolve(result);
+      tx.onabort = tx.onerror = () => reject(tx.error || new Error('the browser refused'));
+    }));
+  }
+
+  async function storedPictures() {
+    const db = await openStore();
+    const tx = db.transaction('PXPIC', 'readonly');
+    const names = await request(tx.objectStore('PXPIC').getAllKeys());
+    const files = await request(tx.objectStore('PXPIC').getAll());
+    return names.map((name, i) => ({ name, bytes: new Uint8Array(files[i]) }));
+  }
+
+  async function measureSpace() {
+    if (!navigator.storage || !navigator.storage.estimate) return;
+    try {
+      const { quota, usage } = await navigator.storage.estimate();
+      store.available = Math.max(0, quota - usage);
+    } catch (e) {
+      store.available = Infinity;
+    }
+  }
+
+  async function storePicture(name, bytes) {
+    await transaction('readwrite', (pictures) => pictures.put(bytes, name));
+    await measureSpace();
+    listPictures();
+  }
+
+  async function deletePicture(name) {
+    await transaction('readwrite', (pictures) => pictures.delete(name));
+    const path = kPictureFolder + '/' + name;
+    if (running && module.FS.analyzePath(path).exists) module.FS.unlink(path);
+    await measureSpace();
+    listPictures();
+  }
+
+  function isPicturePath(stream) {
+    return stream.node && stream.node.parent && module.FS.getPath(stream.node.parent) === kPictureFolder;
+  }
+
+  function watchDrive(fs) {
+    const write = fs.write;
+    fs.write = function (stream, buffer, offset, length, position, canOwn) {
+      if (isPicturePath(stream)) {
+        const end = (typeof position === 'number' ? position : stream.position) + length;
+        const growth = Math.max(0, end - (stream.node.usedBytes || 0));
+        if (store.unstored + growth > store.available) {
+          stream.pentra2Failed = true;
+          throw new fs.ErrnoError(module._pentra2_no_space());
+        }
+        store.unstored += growth;
+        stream.pentra2Written = true;
+      }
+      return write.apply(this, arguments);
+    };
+    const close = fs.close;
+    fs.close = function (stream) {
+      const picture = isPicturePath(stream) && stream.pentra2Written ? stream : null;
+      const result = close.apply(this, arguments);
+      if (picture) {
+        const name = picture.node.name;
+        const bytes = fs.readFile(kPictureFolder + '/' + name);
+        store.unstored = Math.max(0, store.unstored - bytes.length);
+        if (!picture.pentra2Failed) {
+          storePicture(name, bytes).catch((error) => {
+            say(name + ' could not be kept in this browser: ' + error.message, true);
+          });
+        }
+      }
+      return result;
+    };
+  }
+
+  function clearFolder(fs, folder) {
+    if (!fs.analyzePath(folder).exists) {
+      fs.mkdirTree(folder);
+      return;
+    }
+    for (const name of fs.readdir(folder)) {
+      if (name !== '.' && name !== '..') fs.unlink(folder + '/' + name);
+    }
+  }
+
+  async function prepareDrive() {
+    const fs = module.FS;
+    if (!store.titleImage) {
+      const response = await fetch('PENTRA2.DAT');
+      store.titleImage = new Uint8Array(await response.arrayBuffer());
+    }
+    clearFolder(fs, kTitleFolder);
+    fs.writeFile(kTitleFolder + '/PENTRA2.DAT', store.titleImage);
+    clearFolder(fs, kPictureFolder);
+    for (const { name, bytes } of await storedPictures()) fs.writeFile(kPictureFolder + '/' + name, bytes);
+    store.unstored = 0;
+    await measureSpace();
+    fs.chdir(kDrive);
+  }
+
+  // --- The picture list: download as .PIC or PNG, upload, delete.
+
+  function say(text, refused) {
+    message.textContent = text;
+    message.className = refused ? 'refused' : '';
+  }
+
+  function download(name, bytes, type) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type }));
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  function button(text, action) {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.textContent = text;
+    b.addEventListener('click', action);
+    return b;
+  }
+
+  async function listPictures() {
+    const pictures = await storedPictures();
+    pictureList.replaceChildren(...pictures.map(({ name, bytes }) => {
+      const item = document.createElement('li');
+      const label = document.createElement('span');
+      label.className = 'name';
+      label.textContent = name;
+      item.append(label,
+        button('.PIC', () => download(name, bytes, 'application/octet-stream')),
+        button('PNG', () => downloadPng(name, bytes)),
+        button('Delete', () => deletePicture(name).then(() => say(name + ' deleted.'))));
+      return item;
+    }));
+    if (pictures.length === 0) pictureList.textContent = 'No pictures yet: save one with s.';
+  }
+
+  function downloadPng(name, bytes) {
+    const image = Pentra2Pictures.pictureImage(module, bytes);
+    if (image.error) {
+      say(name + ': ' + image.error, true);
+      return;
+    }
+    Pentra2Pictures.indexedPng(image).then((png) => download(name.replace(/\.PIC$/i, '') + '.png', png, 'image/png'));
+  }
+
+  upload.addEventListener('change', async () => {
+    const file = upload.files[0];
+    upload.value = '';
+    if (!file) return;
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const result = await Pentra2Pictures.pictureOfUpload(module, file.name, bytes);
+    if (result.error) {
+      say(file.name + ' was not added: ' + result.error, true);
+      return;
+    }
+    try {
+      await storePicture(result.name, result.bytes);
+    } catch (error) {
+      say(file.name + ' was not added: the browser could not keep it (' + error.message + ')', true);
+      return;
+    }
+    if (running) module.FS.writeFile(kPictureFolder + '/' + result.name, result.bytes);
+    say(file.name + ' added as ' + result.name + (result.note ? ' (' + result.note + ')' : '') + '.');
+  });
+
+  // --- Starting and ending.
+
+  async function start() {
+    if (running || !module) return;
+    running = true;
+    ended = false;
+    startArmed = false;
+    startButton.hidden = true;
+    statusText.textContent = '';
+    if (!audio.ctx) openAudio();
+    clearTerminal();
+    tones.length = 0;
+    audio.log.length = 0;
+    keyQueue.length = 0;
+    await prepareDrive();
+    screen.focus();
+    const run = module.ccall('pentra2_run', 'number', [], [], { async: true });
+    resolveStarted();
+    await run;
+    running = false;
+    ended = true;
+    startButton.textContent = 'The program has ended. Click or press a key to start again';
+    startButton.hidden = false;
+    listPictures();
+  }
+
+  startButton.addEventListener('click', (event) => {
+    event.preventDefault();
+    start();
+  });
+  // After the end, a key starts again only once released, so the key that
+  // answered the program's last question does not.
+  document.addEventListener('keyup', () => {
+    if (!running) startArmed = true;
+  });
+
+  const page = {
+    wait, present, bell, tone,
+    takeKey: () => keyQueue.shift() || null,
+    clearKeys: () => { keyQueue.length = 0; },
+    console: writeConsole,
+    toneLog: (line) => tones.push(line),
+  };
+
+  window.pentra2 = {
+    started,
+    get ended() { return ended; },
+    frame: () => ({
+      mode: shown.mode, width: shown.width, height: shown.height,
+      pixels: shown.pixels.slice(), palette: shown.palette.map((c) => c.slice()),
+    }),
+    console: consoleText,
+    tones: () => tones.slice(),
+    // Beyond the contract, for measurements: the canvas's paints and the
+    // sound's schedule (page-clock milliseconds and timer divisors).
+    presented: () => ({ ...presented }),
+    sound: () => audio.log.map((e) => ({ ...e })),
+  };
+
+  createPentra2({ page }).then((m) => {
+    module = m;
+    module.FS.mkdirTree(kScratch);
+    watchDrive(module.FS);
+    listPictures();
+  });
+})();
