@@ -15,6 +15,12 @@ add_executable(pentra2-web
   src/web_main.cpp
   src/host/web_host.cpp
   src/host/web_keys.cpp
+  src/host/web_pictures.cpp
+  src/convert/conversion.cpp
+  src/convert/default_palette_png.cpp
+  src/convert/host_data_file.cpp
+  src/convert/number_lines.cpp
+  src/convert/picture_png.cpp
   src/host/key_map.cpp)
 target_link_libraries(pentra2-web PRIVATE editor)
 # The program blocks in its waits: Asyncify turns them into yields to the
@@ -36,7 +42,7 @@ target_link_options(pentra2-web PRIVATE
   -sINVOKE_RUN=0
   -sEXIT_RUNTIME=0
   -sFILESYSTEM=1
-  "-sEXPORTED_FUNCTIONS=['_pentra2_run','_pentra2_no_space','_malloc','_free']"
+  "-sEXPORTED_FUNCTIONS=['_pentra2_run','_pentra2_no_space','_pentra2_picture_pixels','_pentra2_image_width','_pentra2_image_height','_pentra2_image_pixels','_pentra2_default_colours','_pentra2_picture_from_png','_pentra2_loadable_name','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall','FS','HEAPU8','UTF8ToString','stringToUTF8']"
   "--js-library=${WEB_JS_LIBRARY}")
 set_target_properties(pentra2-web PROPERTIES
@@ -46,7 +52,7 @@ set_target_properties(pentra2-web PROPERTIES
   LINK_DEPENDS "${WEB_JS_LIBRARY}")
 
 # The page's own files and the title image.
-foreach(page_file index.html page.js page.css)
+foreach(page_file index.html page.js pictures.js page.css)
   configure_file(web/${page_file} "${PENTRA2_WEB_OUT}/${page_file}" COPYONLY)
 endforeach()
 configure_file(pxdat/PENTRA2.DAT "${PENTRA2_WEB_OUT}/PENTRA2.DAT" COPYONLY)

@@ -227,7 +227,10 @@
   document.addEventListener('keydown', (event) => onKey(event, 1), true);
   document.addEventListener('keyup', (event) => onKey(event, 2), true);
 
+  let waits = 0;
+
   function wait(ms, wakesOnKey, wakeUp) {
+    waits += 1;
     let done = false;
     const finish = () => {
       if (done) return;
@@ -480,7 +483,7 @@
       say(name + ': ' + image.error, true);
       return;
     }
-    Pentra2Pictures.indexedPng(image).then((png) => download(name.replace(/\.PIC$/i, '') + '.png', png, 'image/png'));
+    Pentra2Pictures.indexedPng(module, image).then((png) => download(name.replace(/\.PIC$/i, '') + '.png', png, 'image/png'));
   }
 
   upload.addEventListener('change', async () => {
@@ -516,6 +519,7 @@
     clearTerminal();
     tones.length = 0;
     audio.log.length = 0;
+    waits = 0;
     keyQueue.length = 0;
     await prepareDrive();
     screen.focus();
@@ -556,9 +560,12 @@
     }),
     console: consoleText,
     tones: () => tones.slice(),
-    // Beyond the contract, for measurements: the canvas's paints and the
-    // sound's schedule (page-clock milliseconds and timer divisors).
+    // Beyond the contract, for tests and measurements: the canvas's paints,
+    // the program's waits for a frame or a key since it started (the
+    // headless runner's frames), and the sound's schedule (page-clock
+    // milliseconds and timer divisors).
     presented: () => ({ ...presented }),
+    waits: () => waits,
     sound: () => audio.log.map((e) => ({ ...e })),
   };
 

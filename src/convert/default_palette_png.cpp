@@ -13,9 +13,9 @@ const std::array<PngColour, 256>& defaultPngColours() {
     std::array<PngColour, 256> result{};
     for (std::size_t i = 0; i < result.size(); ++i) {
       const Rgb6& level = defaultPalette()[i];
-      result[i] = PngColour{static_cast<std::uint8_t>(pngLevelOf(level.r)),
-                            static_cast<std::uint8_t>(pngLevelOf(level.g)),
-                            static_cast<std::uint8_t>(pngLevelOf(level.b))};
+      result[i] = PngColour{static_cast<std::uint8_t>(eightBitLevel(level.r)),
+                            static_cast<std::uint8_t>(eightBitLevel(level.g)),
+                            static_cast<std::uint8_t>(eightBitLevel(level.b))};
     }
     return result;
   }();

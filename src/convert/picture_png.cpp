@@ -25,6 +25,11 @@ constexpr int kCanvasTop = kCanvasFrame.top + 1;
 constexpr int kCanvasWidth = kCanvasFrame.right - kCanvasFrame.left - 1;
 constexpr int kCanvasHeight = kCanvasFrame.bottom - kCanvasFrame.top - 1;
 
+
+long long floorHalf(long long v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+
+}  // namespace
+
 PictureImage readPictureImage(const fs::path& in) {
   std::string bytes = readBytes(in);
   NumberLines lines = checkNumberLines(bytes);
@@ -43,10 +48,6 @@ PictureImage readPictureImage(const fs::path& in) {
   });
   return pictureImageOf(box, values);
 }
-
-long long floorHalf(long long v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
-
-}  // namespace
 
 InteriorSize interiorOf(const SaveBox& box) {
   for (float bound : {box.minX, box.maxX, box.minY, box.maxY}) {
@@ -147,8 +148,12 @@ std::vector<FileNote> pictureToPng(const fs::path& in, const fs::path& out, Scal
 }
 
 std::vector<FileNote> pngToPicture(const fs::path& in, const fs::path& out, std::optional<Point> at) {
+  return imageToPicture(onFile(in, [&] { return readDefaultColours(in); }), out, at, in);
+}
+
+std::vector<FileNote> imageToPicture(const IndexedImage& image, const fs::path& out, std::optional<Point> at,
+                                     const fs::path& in) {
   std::vector<FileNote> notes;
-  IndexedImage image = onFile(in, [&] { return readDefaultColours(in); });
   Point place = at ? *at : centredOnCanvas(image.width, image.height);
   onFile(in, [&] { boundsAt(place, image.width, image.height); });
   onFile(out, [&] {

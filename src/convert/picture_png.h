@@ -41,6 +41,10 @@ struct PictureImage {
 // values are the pixel values in file order.
 PictureImage pictureImageOf(const SaveBox& box, const std::vector<float>& values);
 
+// Reads a picture file with the program's reader. Throws ConvertError when
+// the file cannot be read, std::runtime_error when it is not a picture file.
+PictureImage readPictureImage(const std::filesystem::path& in);
+
 // The bounds that make the program's Load draw a width x height picture with
 // its top-left interior pixel at `at`. Bounds beyond 16 bits throw
 // std::runtime_error.
@@ -66,3 +70,6 @@ std::vector<FileNote> pictureToPng(const std::filesystem::path& in,
 // at: the top-left interior pixel; none: centred on the canvas.
 std::vector<FileNote> pngToPicture(const std::filesystem::path& in,
                                    const std::filesystem::path& out, std::optional<Point> at);
+// The same for default-palette pixels already decoded from in.
+std::vector<FileNote> imageToPicture(const IndexedImage& image, const std::filesystem::path& out,
+                                     std::optional<Point> at, const std::filesystem::path& in);

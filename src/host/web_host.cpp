@@ -45,14 +45,24 @@ void WebHost::followTone(double atMs) {
   web_tone(atMs, divisor);
 }
 
-// The clock counts whole timer ticks since the start, each at its exact
-// time, so note lengths stay whole ticks however late the page wakes.
+// The music's clock: whole timer ticks counted from the moment the page saw
+// the player start, each at its exact time, so note lengths stay whole ticks
+// however late the page wakes. While nothing plays the clock stands still.
+void WebHost::startClock(double nowMs) {
+  if (clockRunning_ || !speaker.playing()) return;
+  clockRunning_ = true;
+  clockEpochMs_ = nowMs;
+  ticks_ = 0;
+}
+
 void WebHost::runClock() {
-  const auto due = static_cast<std::uint64_t>((emscripten_get_now() - epochMs_) / kTickMs);
-  for (; ticks_ < due; ++ticks_) {
+  if (!clockRunning_) return;
+  const auto due = static_cast<std::uint64_t>((emscripten_get_now() - clockEpochMs_) / kTickMs);
+  for (; ticks_ < due && speaker.playing(); ++ticks_) {
     speaker.tick();
-    followTone(epochMs_ + double(ticks_ + 1) * kTickMs);
+    followTone(clockEpochMs_ + double(ticks_ + 1) * kTickMs);
   }
+  clockRunning_ = speaker.playing();
 }
 
 std::vector<KeyEvent> WebHost::takePageKey(bool& any) {
@@ -90,7 +100,9 @@ void WebHost::present() {
 
 void WebHost::yieldToPage(bool wakeOnKey) {
   // What the program did since the last wait: a tune started, a picture drawn.
-  followTone(emscripten_get_now());
+  const double nowMs = emscripten_get_now();
+  startClock(nowMs);
+  followTone(nowMs);
   present();
   const double now = emscripten_get_now() - epochMs_;
   const double next = (std::floor(now / kFrameMs) + 1.0) * kFrameMs;

@@ -33,6 +33,7 @@ class WebHost : public Host {
   void yieldToPage(bool wakeOnKey);
   // Ticks the music player up to now and tells the page of every change of
   // the speaker's tone.
+  void startClock(double nowMs);
   void runClock();
   void followTone(double atMs);
   // The PC key events of the page's oldest key event; any is false when
@@ -43,7 +44,9 @@ class WebHost : public Host {
   // Shows the frame buffer on the canvas if it changed.
   void present();
 
-  double epochMs_ = 0;
+  double epochMs_ = 0;  // frame boundaries are counted from here
+  bool clockRunning_ = false;
+  double clockEpochMs_ = 0;
   std::uint64_t ticks_ = 0;
   std::uint16_t toneDivisor_ = 0;
   std::uint64_t presented_ = ~std::uint64_t{0};

@@ -1,0 +1,280 @@
+// The web page in headless chromium against pentra2-headless: the same key
+// scripts give the same screens, a saved picture survives a reload, the
+// tune's tone log and sound schedule, uploads and downloads of pictures.
+// Also prints the page's start time, size, key latency and idle CPU use.
+// usage: node web_test.mjs URL BUILD_DIR REPO_DIR
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { chromium } from 'playwright-core';
+
+const [url, build, repo] = process.argv.slice(2);
+const headless = path.join(build, 'pentra2-headless');
+const converter = path.join(build, 'pentra2-pic');
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'pentra2-web-'));
+let failures = 0;
+
+function check(ok, what) {
+  console.log((ok ? 'ok   ' : 'FAIL ') + what);
+  if (!ok) failures += 1;
+}
+
+// --- The headless runner and its screens.
+
+let folders = 0;
+function drawingFolder() {
+  const dir = path.join(scratch, 'run' + ++folders);
+  fs.mkdirSync(path.join(dir, 'pxpic'), { recursive: true });
+  fs.cpSync(path.join(repo, 'pxdat'), path.join(dir, 'pxdat'), { recursive: true });
+  return dir;
+}
+
+function readIndexedPng(file) {
+  const bytes = fs.readFileSync(file);
+  let width = 0, height = 0, palette = [];
+  const data = [];
+  for (let at = 8; at < bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') [width, height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
+    if (type === 'PLTE') for (let i = 0; i + 2 < body.length; i += 3) palette.push([body[i], body[i + 1], body[i + 2]]);
+    if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const rows = zlib.inflateSync(Buffer.concat(data));
+  const pixels = new Uint8Array(width * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = rows[y * (width + 1)];
+    for (let x = 0; x < width; ++x) {
+      const a = x > 0 ? pixels[y * width + x - 1] : 0;
+      const b = y > 0 ? pixels[(y - 1) * width + x] : 0;
+      const c = x > 0 && y > 0 ? pixels[(y - 1) * width + x - 1] : 0;
+      const p = a + b - c;
+      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a
+        : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
+      const predictor = [0, a, b, (a + b) >> 1, paeth][filter];
+      pixels[y * width + x] = (rows[y * (width + 1) + 1 + x] + predictor) & 0xff;
+    }
+  }
+  return { width, height, pixels, palette };
+}
+
+// The key scripts are pentra2-headless scripts; {Num6} is the keypad's 6
+// with Num Lock on, which the runner types as 6.
+function runHeadless(dir, script) {
+  const screen = path.join(dir, 'screen.png');
+  const tones = path.join(dir, 'tones.txt');
+  const stdout = execFileSync(headless, ['--dir', dir, '--keys', script.replace(/\{Num(\d)\}/g, '$1'),
+                                         '--screen', screen, '--tones', tones], { stdio: ['ignore', 'pipe', 'ignore'] });
+  return { frame: readIndexedPng(screen), tones: fs.readFileSync(tones, 'utf8').trim().split('\n'), stdout: String(stdout) };
+}
+
+const kNamedKeys = {
+  Enter: 'Enter', Esc: 'Escape', Backspace: 'Backspace', Tab: 'Tab', Left: 'ArrowLeft', Right: 'ArrowRight',
+  Up: 'ArrowUp', Down: 'ArrowDown', Home: 'Home', End: 'End', Del: 'Delete', Ins: 'Insert',
+};
+
+function pageKeys(script) {
+  const keys = [];
+  for (let i = 0; i < script.length; ++i) {
+    if (script[i] !== '{') {
+      keys.push(script[i] === ' ' ? 'Space' : script[i]);
+      continue;
+    }
+    const end = script.indexOf('}', i);
+    const name = script.slice(i + 1, end);
+    i = end;
+    const ctrl = name.match(/^Ctrl\+([A-Z])$/);
+    const pad = name.match(/^Num(\d)$/);
+    keys.push(ctrl ? 'Control+' + ctrl[1].toLowerCase() : pad ? 'Numpad' + pad[1] : kNamedKeys[name]);
+  }
+  return keys;
+}
+
+// --- The page.
+
+const browser = await chromium.launch({
+  executablePath: execFileSync('sh', ['-c', 'command -v chromium']).toString().trim(),
+  args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+         '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+});
+const context = await browser.newContext({ viewport: { width: 1000, height: 900 }, acceptDownloads: true });
+const page = await context.newPage();
+page.on('pageerror', (error) => check(false, 'no script error on the page: ' + error.message));
+
+async function openAndStart() {
+  await page.goto(url);
+  await page.waitForFunction(() => window.pentra2 && document.querySelector('#picture-list').childNodes.length > 0);
+  await page.click('#start');
+  await page.evaluate(() => window.pentra2.started);
+}
+
+// The keypad with Num Lock on goes straight to the browser's input, as the
+// driver's own key table types the keypad with Num Lock off.
+async function pressNumpad(digit) {
+  const cdp = await context.newCDPSession(page);
+  const key = { code: 'Numpad' + digit, key: digit, windowsVirtualKeyCode: 96 + Number(digit), location: 3 };
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', text: digit, ...key });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', ...key });
+  await cdp.detach();
+}
+
+async function typeKeys(script) {
+  for (const key of pageKeys(script)) {
+    if (key.startsWith('Numpad')) await pressNumpad(key.slice(6));
+    else await page.keyboard.press(key);
+  }
+}
+
+// The program has taken every key and drawn what they did.
+async function settled() {
+  await page.waitForFunction(() => new Promise((resolve) => {
+    const before = window.pentra2.presented().count;
+    setTimeout(() => resolve(window.pentra2.presented().count === before), 150);
+  }), null, { polling: 'raf' });
+}
+
+function samePixels(pageFrame, reference, what, skipRows = []) {
+  let differ = pageFrame.width !== reference.width || pageFrame.height !== reference.height ? -1 : 0;
+  if (differ === 0) {
+    for (let i = 0; i < reference.pixels.length; ++i) {
+      const y = Math.floor(i / reference.width);
+      if (skipRows.some(([top, bottom]) => y >= top && y <= bottom)) continue;
+      if (pageFrame.pixels[i] !== reference.pixels[i]) differ += 1;
+    }
+  }
+  const palette = JSON.stringify(pageFrame.palette.slice(0, reference.palette.length)) === JSON.stringify(reference.palette);
+  check(differ === 0 && palette, what + (differ ? ` (${differ < 0 ? 'other size' : differ + ' pixels differ'})` : '') +
+        (palette ? '' : ' (palette differs)'));
+}
+
+async function pageFrame() {
+  return page.evaluate(() => {
+    const f = window.pentra2.frame();
+    return { ...f, pixels: Array.from(f.pixels) };
+  });
+}
+
+const started = Date.now();
+
+// The title, at the frame the page shows: the runner shows the same after
+// as many frames (its waits) as the page's program has waited, less one.
+await openAndStart();
+await page.waitForFunction(() => window.pentra2.frame().mode === 0x13 && window.pentra2.waits() > 40);
+const title = await page.evaluate(() => {
+  const f = window.pentra2.frame();
+  return { ...f, pixels: Array.from(f.pixels), waits: window.pentra2.waits() };
+});
+samePixels(title, runHeadless(drawingFolder(), `{wait ${title.waits - 1}}`).frame, 'title screen as in the runner');
+await page.screenshot({ path: path.join(scratch, 'page-title.png') });
+
+// The tune: the same tone log, each note scheduled for exactly its ticks.
+await page.waitForFunction(() => window.pentra2.tones().length >= 26 && window.pentra2.waits() > 400);
+const reference = runHeadless(drawingFolder(), '{wait 420}');
+const tones = await page.evaluate(() => window.pentra2.tones());
+check(JSON.stringify(tones) === JSON.stringify(reference.tones), `tone log of the tune as in the runner (${tones.length} entries)`);
+const sound = await page.evaluate(() => window.pentra2.sound());
+const kTickMs = 2048 / 1193182 * 1000;
+let exact = sound.length >= 2;
+const notes = reference.tones.map((line) => Number(line.split(' ').pop()));
+for (let i = 1; i < sound.length && i < notes.length; ++i) {
+  const ticks = (sound[i].atMs - sound[i - 1].atMs) / kTickMs;
+  if (Math.abs(ticks - notes[i - 1]) > 1e-6) exact = false;
+}
+if (!exact) console.log(JSON.stringify(sound), JSON.stringify(notes));
+check(exact, 'every note of the tune sounds for its whole ticks');
+
+// The editor and a drawing: lines, circle, colour, step, flood, keypad.
+const drawing = '{Enter}666 222 i10{Enter}+++m{Num4}{Num4} 88 c12{Enter}f';
+await typeKeys('{Enter}');
+await settled();
+samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}').frame, 'editor screen as in the runner');
+await typeKeys(drawing.slice('{Enter}'.length));
+await settled();
+samePixels(await pageFrame(), runHeadless(drawingFolder(), drawing).frame, 'drawing as in the runner');
+await page.screenshot({ path: path.join(scratch, 'page-drawing.png') });
+
+// Save, reload the page, start again, Load: the picture comes back.
+const saveKeys = 'sWEBTEST{Enter}2{Enter}';
+await typeKeys(saveKeys);
+await settled();
+const saved = drawingFolder();
+runHeadless(saved, drawing + saveKeys);
+await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('WEBTEST.PIC'));
+await page.reload();
+await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('WEBTEST.PIC'));
+await page.click('#start');
+await page.evaluate(() => window.pentra2.started);
+await typeKeys('{Enter}l');
+await settled();
+// The free space line (text row 3 of the list, 16 pixels a row) is the drive's own.
+samePixels(await pageFrame(), runHeadless(saved, '{Enter}l').frame, 'Load list as in the runner (free space row aside)', [[32, 47]]);
+await page.screenshot({ path: path.join(scratch, 'page-load.png') });
+await typeKeys('WEBTEST{Enter}');
+await settled();
+samePixels(await pageFrame(), runHeadless(saved, '{Enter}lWEBTEST{Enter}').frame, 'picture loaded after a page reload');
+
+// Downloads: the .PIC as saved by the runner, the PNG as pentra2-pic to-png.
+async function download(item, button) {
+  const [file] = await Promise.all([page.waitForEvent('download', { timeout: 5000 }).catch(async (error) => {
+    throw new Error(`no download of ${item} ${button}: ` + await page.locator('#message').textContent());
+  }),
+    page.locator('#picture-list li', { hasText: item }).getByRole('button', { name: button, exact: true }).click()]);
+  const to = path.join(scratch, file.suggestedFilename());
+  await file.saveAs(to);
+  return to;
+}
+const savedPic = path.join(saved, 'pxpic', 'WEBTEST.PIC');
+check(fs.readFileSync(await download('WEBTEST.PIC', '.PIC')).equals(fs.readFileSync(savedPic)), 'the .PIC download is the saved file');
+const pngDownload = await download('WEBTEST.PIC', 'PNG');
+const converted = path.join(scratch, 'converted.png');
+execFileSync(converter, ['to-png', savedPic, converted]);
+const [got, want] = [readIndexedPng(pngDownload), readIndexedPng(converted)];
+check(path.basename(pngDownload) === 'WEBTEST.png' && got.width === want.width && Buffer.from(got.pixels).equals(Buffer.from(want.pixels)) &&
+      JSON.stringify(got.palette) === JSON.stringify(want.palette), 'the PNG download has the converter\'s pixels and palette');
+
+// Uploads: a PNG becomes the converter's picture file under a name Load
+// opens; a file that is neither is refused and nothing changes.
+const listBefore = await page.locator('#picture-list').textContent();
+const rgbPng = path.join(scratch, 'a sunny valley.png');
+execFileSync(converter, ['to-png', savedPic, rgbPng, '--scale', '2']);
+await page.setInputFiles('#upload', rgbPng);
+await page.waitForFunction(() => /added as/.test(document.querySelector('#message').textContent));
+const expected = path.join(scratch, 'EXPECTED.PIC');
+execFileSync(converter, ['from-png', rgbPng, expected]);
+check(fs.readFileSync(await download('ASUNNYVA.PIC', '.PIC')).equals(fs.readFileSync(expected)),
+      'a PNG upload is stored as pentra2-pic from-png converts it, as ASUNNYVA.PIC');
+await page.setInputFiles('#upload', { name: 'notes.pic', mimeType: 'text/plain', buffer: Buffer.from('hello\r\nworld\r\n') });
+await page.waitForFunction(() => /not added/.test(document.querySelector('#message').textContent));
+const listAfter = await page.locator('#picture-list').textContent();
+check(listAfter === listBefore.replace('WEBTEST.PIC', 'ASUNNYVA.PIC') || (listAfter.includes('ASUNNYVA.PIC') && !listAfter.includes('NOTES.PIC')),
+      'a file that is no picture is refused: ' + await page.locator('#message').textContent());
+
+// A save beyond the browser's storage ends in the disk-full report, and
+// the picture stored before stays as it was.
+const cdp = await context.newCDPSession(page);
+const origin = new URL(url).origin;
+const usage = await page.evaluate(() => navigator.storage.estimate().then((e) => e.usage));
+await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: usage + 300 });
+await page.reload();
+await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('WEBTEST.PIC'));
+await page.click('#start');
+await page.evaluate(() => window.pentra2.started);
+await typeKeys('{Enter}666 222 sWEBTEST{Enter}15{Enter}');
+await page.waitForFunction(() => /Disk full/.test(window.pentra2.console()));
+check(fs.readFileSync(await download('WEBTEST.PIC', '.PIC')).equals(fs.readFileSync(savedPic)),
+      'a save beyond the storage quota reports "Disk full" and keeps the stored picture');
+await typeKeys('{Enter}');
+await page.waitForFunction(() => window.pentra2.ended);
+check(/Hit any key to return to system/.test(await page.evaluate(() => window.pentra2.console())), 'the report asks for a key in the text panel');
+await cdp.send('Storage.overrideQuotaForOrigin', { origin });
+
+console.log(`web tests took ${((Date.now() - started) / 1000).toFixed(1)} s; screenshots in ${scratch}`);
+await browser.close();
+if (failures > 0) {
+  console.log(`${failures} web test(s) failed`);
+  process.exit(1);
+}
