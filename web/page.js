@@ -457,7 +457,11 @@
     const b = document.createElement('button');
     b.type = 'button';
     b.textContent = text;
-    b.addEventListener('click', action);
+    b.addEventListener('click', () => {
+      action();
+      // The keys go back to the program.
+      if (running) screen.focus();
+    });
     return b;
   }
 
@@ -487,6 +491,7 @@
   }
 
   upload.addEventListener('change', async () => {
+    if (running) screen.focus();
     const file = upload.files[0];
     upload.value = '';
     if (!file) return;
