@@ -163,7 +163,12 @@ const started = Date.now();
 // The title, at the frame the page shows: the runner shows the same after
 // as many frames (its waits) as the page's program has waited, less one.
 await openAndStart();
-await page.waitForFunction(() => window.pentra2.frame().mode === 0x13 && window.pentra2.waits() > 40);
+await page.waitForFunction(() => window.pentra2.frame().mode === 0x13 && window.pentra2.presented().count > 0);
+const titleAt = await page.evaluate(() => window.pentra2.presented().at);
+const sizes = ['pentra2.js', 'pentra2.wasm'].map((f) => fs.statSync(path.join(repo, 'build-web', f)).size);
+console.log(`measure: page opened -> title on the canvas ${titleAt.toFixed(0)} ms (the start click included)`);
+console.log(`measure: pentra2.js ${sizes[0]} + pentra2.wasm ${sizes[1]} = ${((sizes[0] + sizes[1]) / 1024).toFixed(0)} KiB`);
+await page.waitForFunction(() => window.pentra2.waits() > 40);
 const title = await page.evaluate(() => {
   const f = window.pentra2.frame();
   return { ...f, pixels: Array.from(f.pixels), waits: window.pentra2.waits() };
@@ -192,6 +197,31 @@ const drawing = '{Enter}666 222 i10{Enter}+++m{Num4}{Num4} 88 c12{Enter}f';
 await typeKeys('{Enter}');
 await settled();
 samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}').frame, 'editor screen as in the runner');
+
+// Key press to the changed canvas (the cursor moves), and the idle editor's
+// share of a core: measured, not passed or failed.
+await page.evaluate(() => document.addEventListener('keydown', (e) => { window.lastKeyAt = e.timeStamp; }, true));
+const latencies = [];
+for (let i = 0; i < 12; ++i) {
+  const before = await page.evaluate(() => window.pentra2.presented().count);
+  await page.keyboard.press(i % 2 ? '4' : '6');
+  latencies.push(await page.evaluate((count) => new Promise((resolve) => {
+    const look = () => (window.pentra2.presented().count > count
+      ? resolve(window.pentra2.presented().at - window.lastKeyAt) : requestAnimationFrame(look));
+    look();
+  }), before));
+}
+latencies.sort((a, b) => a - b);
+const median = latencies[latencies.length >> 1];
+console.log(`measure: key -> canvas changed, median ${median.toFixed(1)} ms (${(median / (1000 / 60)).toFixed(2)} frames of 60 Hz), max ${latencies[latencies.length - 1].toFixed(1)} ms`);
+const metrics = await context.newCDPSession(page);
+await metrics.send('Performance.enable');
+const taskTime = async () => (await metrics.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+const [cpu0, wall0] = [await taskTime(), Date.now()];
+await page.waitForTimeout(2000);
+const idle = (await taskTime() - cpu0) / ((Date.now() - wall0) / 1000);
+console.log(`measure: idle editor uses ${(idle * 100).toFixed(2)} % of a core (page main thread)`);
+await metrics.detach();
 await typeKeys(drawing.slice('{Enter}'.length));
 await settled();
 samePixels(await pageFrame(), runHeadless(drawingFolder(), drawing).frame, 'drawing as in the runner');
@@ -275,9 +305,11 @@ await typeKeys('{Enter}');
 await page.waitForFunction(() => window.pentra2.ended);
 check(true, 'the report and its key prompt are in the text panel, a key then ends the program');
 
-console.log(`web tests took ${((Date.now() - started) / 1000).toFixed(1)} s; screenshots in ${scratch}`);
+console.log(`web tests took ${((Date.now() - started) / 1000).toFixed(1)} s`);
 await browser.close();
+if (failures === 0) fs.rmSync(scratch, { recursive: true, force: true });
 if (failures > 0) {
+  console.log(`the page's screenshots and the runner's screens are in ${scratch}`);
   console.log(`${failures} web test(s) failed`);
   process.exit(1);
 }
