@@ -29,8 +29,8 @@ mergeInto(LibraryManager.library, {
   web_bell: function () {
     Module['page'].bell();
   },
-  web_tone: function (atMs, divisor) {
-    Module['page'].tone(atMs, divisor);
+  web_tone: function (atMs, hz) {
+    Module['page'].tone(atMs, hz);
   },
   web_tone_log: function (sounding, divisor, ticks) {
     Module['page'].toneLog(sounding ? 'tone ' + divisor + ' ' + ticks : 'rest ' + ticks);

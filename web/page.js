@@ -2,7 +2,6 @@
 // sound, the picture folder kept in IndexedDB, and window.pentra2.
 'use strict';
 (function () {
-  const kTimerHz = 1193182;
   const kHighestTone = 20000;
   const kVolume = 0.2;
   const kRampSeconds = 0.0015;
@@ -285,9 +284,8 @@
     return Math.max(audio.ctx.currentTime, atMs / 1000 + audio.offset + kAudioLead);
   }
 
-  function tone(atMs, divisor) {
-    const hz = divisor === 0 ? 0 : kTimerHz / divisor;
-    audio.log.push({ atMs, divisor });
+  function tone(atMs, hz) {
+    audio.log.push({ atMs, hz });
     if (!audio.ctx) return;
     const t = audioTimeOf(atMs);
     const { oscillator, gain } = audio.tone;
@@ -312,11 +310,10 @@
   }
 
   // --- The drive: PXDAT holds the title image, PXPIC the pictures, kept in
-  // IndexedDB. A picture is stored when the program closes it after writing;
-  // a write beyond the browser's storage space fails as a full disk does, and
-  // a picture that could not be written whole is not stored.
+  // IndexedDB. A picture is stored when the program has written it whole;
+  // a write beyond the browser's storage space fails as a full disk does.
 
-  const store = { db: null, available: Infinity, unstored: 0, titleImage: null };
+  const store = { db: null, available: Infinity, titleImage: null };
 
   function request(r) {
     return new Promise((resolve, reject) => {
@@ -374,38 +371,37 @@
     listPictures();
   }
 
-  function isPicturePath(stream) {
-    return stream.node && stream.node.parent && module.FS.getPath(stream.node.parent) === kPictureFolder;
+  function inPictureFolder(node) {
+    return node && node.parent && module.FS.getPath(node.parent) === kPictureFolder;
+  }
+
+  // The program writes a picture under a hidden name beside it and renames
+  // it when complete: the hidden files are the bytes not stored yet.
+  function unstoredBytes(fs) {
+    const folder = fs.lookupPath(kPictureFolder).node;
+    return Object.values(folder.contents).filter((node) => node.name.startsWith('.'))
+      .reduce((sum, node) => sum + (node.usedBytes || 0), 0);
   }
 
   function watchDrive(fs) {
     const write = fs.write;
     fs.write = function (stream, buffer, offset, length, position, canOwn) {
-      if (isPicturePath(stream)) {
+      if (inPictureFolder(stream.node)) {
         const end = (typeof position === 'number' ? position : stream.position) + length;
         const growth = Math.max(0, end - (stream.node.usedBytes || 0));
-        if (store.unstored + growth > store.available) {
-          stream.pentra2Failed = true;
-          throw new fs.ErrnoError(module._pentra2_no_space());
-        }
-        store.unstored += growth;
-        stream.pentra2Written = true;
+        if (unstoredBytes(fs) + growth > store.available) throw new fs.ErrnoError(module._pentra2_no_space());
       }
       return write.apply(this, arguments);
     };
-    const close = fs.close;
-    fs.close = function (stream) {
-      const picture = isPicturePath(stream) && stream.pentra2Written ? stream : null;
-      const result = close.apply(this, arguments);
-      if (picture) {
-        const name = picture.node.name;
-        const bytes = fs.readFile(kPictureFolder + '/' + name);
-        store.unstored = Math.max(0, store.unstored - bytes.length);
-        if (!picture.pentra2Failed) {
-          storePicture(name, bytes).catch((error) => {
-            say(name + ' could not be kept in this browser: ' + error.message, true);
-          });
-        }
+    const rename = fs.rename;
+    fs.rename = function (from, to) {
+      const result = rename.apply(this, arguments);
+      const node = fs.lookupPath(to).node;
+      if (inPictureFolder(node) && !node.name.startsWith('.')) {
+        const name = node.name;
+        storePicture(name, fs.readFile(fs.getPath(node))).catch((error) => {
+          say(name + ' could not be kept in this browser: ' + error.message, true);
+        });
       }
       return result;
     };
@@ -431,7 +427,6 @@
     fs.writeFile(kTitleFolder + '/PENTRA2.DAT', store.titleImage);
     clearFolder(fs, kPictureFolder);
     for (const { name, bytes } of await storedPictures()) fs.writeFile(kPictureFolder + '/' + name, bytes);
-    store.unstored = 0;
     await measureSpace();
     fs.chdir(kDrive);
   }
@@ -568,7 +563,7 @@
     // Beyond the contract, for tests and measurements: the canvas's paints,
     // the program's waits for a frame or a key since it started (the
     // headless runner's frames), and the sound's schedule (page-clock
-    // milliseconds and timer divisors).
+    // milliseconds and tones in Hz, 0 for silence).
     presented: () => ({ ...presented }),
     waits: () => waits,
     sound: () => audio.log.map((e) => ({ ...e })),

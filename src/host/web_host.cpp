@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "device/timer.h"
 #include "host/web_keys.h"
 
 // The page's side, in web/host_library.js.
@@ -17,8 +18,8 @@ void web_clear_keys();
 void web_present(const std::uint8_t* pixels, int width, int height, int mode, const Rgb6* palette);
 void web_console(const char* bytes, int length);
 void web_bell();
-// The speaker's tone from the time atMs (the page's clock) on; 0 is silence.
-void web_tone(double atMs, int divisor);
+// The speaker's tone in Hz from the time atMs (the page's clock) on; 0 is silence.
+void web_tone(double atMs, double hz);
 void web_tone_log(int sounding, int divisor, int ticks);
 }
 
@@ -26,8 +27,8 @@ static_assert(sizeof(Rgb6) == 3, "the page reads the palette as 768 bytes");
 
 namespace {
 
-constexpr double kFrameMs = 1000.0 / WebHost::kFramesPerSecond;
-constexpr double kTickMs = Speaker::kTickSeconds * 1000.0;
+constexpr double kFrameMs = 1000.0 / timer::kFramesPerSecond;
+constexpr double kTickMs = timer::kTickSeconds * 1000.0;
 constexpr int kKeyTextSize = 32;
 
 }  // namespace
@@ -42,7 +43,7 @@ void WebHost::followTone(double atMs) {
   const std::uint16_t divisor = speaker.currentDivisor();
   if (divisor == toneDivisor_) return;
   toneDivisor_ = divisor;
-  web_tone(atMs, divisor);
+  web_tone(atMs, divisor == 0 ? 0.0 : double(timer::kInputHz) / divisor);
 }
 
 // The music's clock: whole timer ticks counted from the moment the page saw

@@ -12,8 +12,6 @@
 
 class WebHost : public Host {
  public:
-  static constexpr int kFramesPerSecond = 70;
-
   WebHost();
 
   void waitForInput() override;

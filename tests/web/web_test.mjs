@@ -189,8 +189,13 @@ for (let i = 1; i < sound.length && i < notes.length; ++i) {
   const ticks = (sound[i].atMs - sound[i - 1].atMs) / kTickMs;
   if (Math.abs(ticks - notes[i - 1]) > 1e-6) exact = false;
 }
+sound.forEach(({ hz }, i) => {
+  const [kind, divisor] = (reference.tones[i] || '').split(' ');
+  const wanted = kind === 'tone' ? 1193182 / Number(divisor) : 0;
+  if (Math.abs(hz - wanted) > wanted * 0.01 || (wanted === 0 && hz !== 0)) exact = false;
+});
 if (!exact) console.log(JSON.stringify(sound), JSON.stringify(notes));
-check(exact, 'every note of the tune sounds for its whole ticks');
+check(exact, 'every note of the tune sounds at its pitch for its whole ticks');
 
 // The editor and a drawing: lines, circle, colour, step, flood, keypad.
 const drawing = '{Enter}666 222 i10{Enter}+++m{Num4}{Num4} 88 c12{Enter}f';
