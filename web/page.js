@@ -198,14 +198,19 @@
   }
 
   // Keys go to the program unless a control of the page has the focus.
-  function forProgram(event) {
+  function onCanvas(event) {
     const target = event.target;
-    return running && (target === screen || target === document.body || target === document.documentElement);
+    return target === screen || target === document.body || target === document.documentElement;
+  }
+
+  function forProgram(event) {
+    return running && onCanvas(event);
   }
 
   function onKey(event, type) {
     if (!running) {
-      if (type === 1 && startArmed && module && !event.repeat) {
+      const onStart = onCanvas(event) || event.target === startButton;
+      if (type === 1 && onStart && startArmed && module && !event.repeat) {
         event.preventDefault();
         start();
       }
