@@ -1,18 +1,25 @@
 // Save and reload of picture files through the screen, against plain copies
-// of a file of the same size: writing and reading a picture should be bound
-// by the file system, not by the number text.
+// of a file of the same size and against the least a program must do to
+// write and read the same lines with the same 512-byte system calls: writing
+// and reading a picture should be bound by the file system, not by the
+// number text.
 //
 // Picture benchmarks report lines/s (one line per pixel value) and bytes/s;
 // the copy benchmarks report bytes/s of the same file, so the ratio of the
-// bytes/s columns is the cost of the picture format over a copy.
+// bytes/s columns is the cost of the picture format over a copy. At the end
+// a summary gives Save + reload of each box beside the references, as ratios.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <new>
 #include <string>
 
@@ -41,12 +48,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The frame rectangles: the whole 320x200 screen as interior, and a 1000 x
-// 1000 interior around it, of which 64000 pixels lie on the screen.
-SaveBox fullScreen() { return SaveBox{-1, 320, -1, 200}; }
-SaveBox bigBox() { return SaveBox{-341, 660, -401, 600}; }
+// The frame rectangles: the whole 320x200 screen as interior, a 1000 x 1000
+// interior around it, of which 64000 pixels lie on the screen, and a 901 x
+// 901 one (a 900 x 900 box drawn with lines, 811,805 lines in its file).
+constexpr std::array<SaveBox, 3> kBoxes{SaveBox{-1, 320, -1, 200}, SaveBox{-341, 660, -401, 600},
+                                        SaveBox{-291, 611, -351, 551}};
+constexpr std::array<const char*, 3> kBoxNames{"the 320x200 screen", "a 1000x1000 box", "a 900x900 box"};
 
-SaveBox boxOf(const benchmark::State& state) { return state.range(0) == 0 ? fullScreen() : bigBox(); }
+SaveBox boxOf(const benchmark::State& state) { return kBoxes[static_cast<std::size_t>(state.range(0))]; }
 
 double linesOf(const SaveBox& box) { return (box.maxX - box.minX - 1) * (box.maxY - box.minY - 1); }
 
@@ -115,6 +124,162 @@ void BM_ReloadPicture(benchmark::State& state) {
   state.counters["read_calls"] = static_cast<double>(calls);
 }
 
+// Save and then reload, as the program's Save does.
+void BM_SaveAndReload(benchmark::State& state) {
+  Bench bench;
+  const SaveBox box = boxOf(state);
+  allocations = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench.restoreDrawing();
+    state.ResumeTiming();
+    writePicture(bench.dev, kPicture, box);
+    benchmark::DoNotOptimize(readPicture(bench.dev, "pxpic\\bench.pic"));
+  }
+  reportLines(state, box, fs::file_size(bench.pictureFile()));
+}
+
+// The least a program must do for the same Save and reload: the same lines
+// formatted with snprintf into a 512-byte buffer that is written with one
+// write(2) per 512 bytes, then read back 512 bytes per read(2) by a minimal
+// parser that puts each value on the screen.
+class Minimal512 {
+ public:
+  explicit Minimal512(std::vector<std::uint8_t>& screen) : screen_(screen) {}
+
+  void save(const char* path, const SaveBox& box) {
+    open(path, O_WRONLY | O_CREAT | O_TRUNC);
+    const int minX = static_cast<int>(box.minX), maxX = static_cast<int>(box.maxX);
+    const int minY = static_cast<int>(box.minY), maxY = static_cast<int>(box.maxY);
+    for (int bound : {minX, maxX, minY, maxY}) writeLine(bound);
+    for (int y = minY + 1; y < maxY; ++y) {
+      for (int x = minX + 1; x < maxX; ++x) {
+        if (onScreen(x, y)) {
+          std::uint8_t& pixel = screen_[std::size_t(y) * 320 + x];
+          writeLine(pixel);
+          pixel = 9;
+        } else {
+          writeLine(-1);
+        }
+      }
+    }
+    if (used_ > 0) flush();
+    ::close(fd_);
+  }
+
+  void reload(const char* path) {
+    open(path, O_RDONLY);
+    std::fill(screen_.begin(), screen_.end(), 0);
+    std::array<int, 4> bounds{};
+    long count = 0;
+    int x = 0, y = 0;
+    auto put = [&](int value) {
+      if (count < 4) {
+        bounds[static_cast<std::size_t>(count++)] = value;
+        x = bounds[0];
+        y = bounds[2] + 1;
+        return;
+      }
+      ++count;
+      if (++x >= bounds[1]) {
+        x = bounds[0] + 1;
+        ++y;
+      }
+      if (value >= 0 && onScreen(x, y)) screen_[std::size_t(y) * 320 + x] = static_cast<std::uint8_t>(value);
+    };
+    int value = 0;
+    bool digits = false, negative = false;
+    ssize_t n;
+    while ((n = ::read(fd_, buffer_.data(), buffer_.size())) > 0) {
+      ++calls_;
+      for (ssize_t i = 0; i < n; ++i) {
+        const char c = buffer_[static_cast<std::size_t>(i)];
+        if (c >= '0' && c <= '9') {
+          value = value * 10 + (c - '0');
+          digits = true;
+        } else if (c == '-') {
+          negative = true;
+        } else {
+          if (digits) put(negative ? -value : value);
+          value = 0;
+          digits = negative = false;
+        }
+      }
+    }
+    ::close(fd_);
+  }
+
+  std::size_t calls() const { return calls_; }
+
+ private:
+  static bool onScreen(int x, int y) { return x >= 0 && x < 320 && y >= 0 && y < 200; }
+
+  void open(const char* path, int flags) {
+    fd_ = ::open(path, flags | O_CLOEXEC, 0666);
+    if (fd_ < 0) std::abort();
+  }
+
+  void writeLine(int value) {
+    char text[16];
+    const int n = std::snprintf(text, sizeof text, value < 0 ? "%d \r\n" : " %d \r\n", value);
+    for (int i = 0; i < n; ++i) {
+      buffer_[used_++] = text[i];
+      if (used_ == buffer_.size()) flush();
+    }
+  }
+
+  void flush() {
+    ++calls_;
+    if (::write(fd_, buffer_.data(), used_) != static_cast<ssize_t>(used_)) std::abort();
+    used_ = 0;
+  }
+
+  std::vector<std::uint8_t>& screen_;
+  std::array<char, 512> buffer_{};
+  std::size_t used_ = 0;
+  std::size_t calls_ = 0;
+  int fd_ = -1;
+};
+
+std::string contentsOf(const std::string& path) {
+  std::string text;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) std::abort();
+  char block[4096];
+  std::size_t n;
+  while ((n = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, n);
+  std::fclose(file);
+  return text;
+}
+
+void BM_Minimal512SaveAndReload(benchmark::State& state) {
+  Bench bench;
+  const SaveBox box = boxOf(state);
+  const std::string path = bench.pictureFile().string();
+  Minimal512 minimal(bench.host.frame.pixels);
+  allocations = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench.restoreDrawing();
+    state.ResumeTiming();
+    minimal.save(path.c_str(), box);
+    minimal.reload(path.c_str());
+  }
+  state.counters["calls/run"] = static_cast<double>(minimal.calls()) / static_cast<double>(state.iterations());
+  reportLines(state, box, fs::file_size(bench.pictureFile()));
+  // The reference must do the same work: the same file, the same screen.
+  bench.restoreDrawing();
+  minimal.save(path.c_str(), box);
+  const std::string minimalFile = contentsOf(path);
+  minimal.reload(path.c_str());
+  const std::vector<std::uint8_t> minimalScreen = bench.host.frame.pixels;
+  bench.restoreDrawing();
+  writePicture(bench.dev, kPicture, box);
+  readPicture(bench.dev, "pxpic\\bench.pic");
+  if (contentsOf(path) != minimalFile) state.SkipWithError("the minimal program wrote another file");
+  if (bench.host.frame.pixels != minimalScreen) state.SkipWithError("the minimal program reloaded another screen");
+}
+
 // A copy of the same file in 512-byte blocks, the data files' buffer size.
 void BM_CopyFile512(benchmark::State& state) {
   Bench bench;
@@ -151,16 +316,78 @@ void BM_CopyFileFs(benchmark::State& state) {
   reportLines(state, box, fs::file_size(from));
 }
 
-void boxes(benchmark::internal::Benchmark* b) {
-  b->ArgName("box")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// cp(1) of the same file, the program started and waited for each time.
+void BM_CpCommand(benchmark::State& state) {
+  Bench bench;
+  const SaveBox box = boxOf(state);
+  writePicture(bench.dev, kPicture, box);
+  const std::string from = bench.pictureFile().string();
+  const std::string to = (bench.drive.path() / "pxpic" / "COPY.PIC").string();
+  char* argv[] = {const_cast<char*>("cp"), const_cast<char*>(from.c_str()), const_cast<char*>(to.c_str()), nullptr};
+  allocations = 0;
+  for (auto _ : state) {
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv, environ) != 0) std::abort();
+    if (waitpid(pid, &status, 0) != pid || status != 0) std::abort();
+  }
+  reportLines(state, box, fs::file_size(from));
 }
+
+void boxes(benchmark::internal::Benchmark* b) {
+  b->ArgName("box")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+}
+
+// The console table, and the time of each benchmark kept for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> milliseconds;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      // By function and box: "BM_CpCommand/box:2" without "/real_time".
+      milliseconds[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+    }
+  }
+
+  // Save + reload of each box measured in this run beside its references.
+  void printSummary() const {
+    for (std::size_t box = 0; box < kBoxes.size(); ++box) {
+      const std::string arg = "/box:" + std::to_string(box);
+      const auto own = milliseconds.find("BM_SaveAndReload" + arg);
+      if (own == milliseconds.end()) continue;
+      std::printf("Save + reload of %s: %.2f ms", kBoxNames[box], own->second);
+      for (const auto& [name, label] : {std::pair{"BM_Minimal512SaveAndReload", "the minimal 512-byte program"},
+                                        std::pair{"BM_CpCommand", "cp"}, std::pair{"BM_CopyFileFs", "copy_file"}}) {
+        const auto reference = milliseconds.find(name + arg);
+        if (reference == milliseconds.end()) continue;
+        std::printf("; %s %.2f ms (%.1fx)", label, reference->second, own->second / reference->second);
+      }
+      std::printf("\n");
+    }
+  }
+};
 
 }  // namespace
 
-// box:0 is the 320x200 screen, box:1 the 1000x1000 rectangle.
+// box:0 is the 320x200 screen, box:1 the 1000x1000 rectangle, box:2 the
+// 900x900 box.
 BENCHMARK(BM_SavePicture)->Apply(boxes);
 BENCHMARK(BM_ReloadPicture)->Apply(boxes);
+BENCHMARK(BM_SaveAndReload)->Apply(boxes);
+BENCHMARK(BM_Minimal512SaveAndReload)->Apply(boxes);
 BENCHMARK(BM_CopyFile512)->Apply(boxes);
 BENCHMARK(BM_CopyFileFs)->Apply(boxes);
+BENCHMARK(BM_CpCommand)->Apply(boxes)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  SummaryReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printSummary();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,186 @@
+// minimal_sdl MODE: the least an SDL program must do for what pentra2's
+// window does, as the reference beside pentra2's figures in window_probe.sh.
+// It shows a 320x200 picture in a 960x720 window, either through an SDL
+// renderer (a streaming texture scaled on presenting, as pentra2 does today)
+// or through the window surface (scaled on the CPU, SDL's framebuffer
+// acceleration off). Any key but q changes a block of the picture, which is
+// presented at once; q or closing the window ends it.
+//
+//   key-renderer, key-surface    a key -> the changed picture presented
+//   anim-renderer, anim-surface  the picture changes and is presented 70
+//                                times a second; renderer: the whole texture,
+//                                surface: the 150 rows that change, as the
+//                                title's sliding image does
+//   once-renderer, once-surface  one picture presented, then only waits
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+constexpr int kScale = 3;
+constexpr int kFramesPerSecond = 70;
+constexpr int kBandTop = 25;
+constexpr int kBandRows = 150;
+
+struct Picture {
+  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kWidth * kHeight, 0xFF203040u);
+  int changedTop = 0;
+  int changedRows = kHeight;
+
+  // Key presses flip a 20x10 block, as a cursor move and its number do.
+  void flipBlock() {
+    for (int y = 100; y < 110; ++y) {
+      for (int x = 150; x < 170; ++x) pixels[y * kWidth + x] ^= 0x00FFFFFFu;
+    }
+    changedTop = 100;
+    changedRows = 10;
+  }
+
+  // A frame of animation: the band's pattern shifts by one pixel.
+  void animate(int frame, bool wholePicture) {
+    const int top = wholePicture ? 0 : kBandTop;
+    const int rows = wholePicture ? kHeight : kBandRows;
+    for (int y = top; y < top + rows; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        pixels[y * kWidth + x] = 0xFF000000u | static_cast<std::uint32_t>(((x + frame) ^ y) & 0xFF) * 0x010101u;
+      }
+    }
+    changedTop = top;
+    changedRows = rows;
+  }
+};
+
+struct RendererView {
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+
+  bool open(SDL_Window* window) {
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) return false;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0) std::fprintf(stderr, "minimal_sdl: renderer %s\n", info.name);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+    return texture != nullptr;
+  }
+  void present(const Picture& picture) {
+    SDL_UpdateTexture(texture, nullptr, picture.pixels.data(), kWidth * 4);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+  }
+};
+
+struct SurfaceView {
+  SDL_Window* window = nullptr;
+
+  bool open(SDL_Window* w) {
+    window = w;
+    return SDL_GetWindowSurface(window) != nullptr;
+  }
+  // The changed rows, each pixel kScale x kScale (a row widened once, then
+  // copied), then only their rectangle sent to the window.
+  void present(const Picture& picture) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->format->BytesPerPixel != 4) return;
+    const int columns = std::min(kWidth, surface->w / kScale);
+    const int end = std::min(picture.changedTop + picture.changedRows, surface->h / kScale);
+    auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+    for (int y = picture.changedTop; y < end; ++y) {
+      auto* out = reinterpret_cast<std::uint32_t*>(pixels + y * kScale * surface->pitch);
+      const std::uint32_t* in = picture.pixels.data() + y * kWidth;
+      for (int x = 0; x < columns; ++x) std::fill_n(out + x * kScale, kScale, in[x]);
+      for (int copy = 1; copy < kScale; ++copy) {
+        std::memcpy(pixels + (y * kScale + copy) * surface->pitch, out, std::size_t(columns) * kScale * 4);
+      }
+    }
+    const SDL_Rect changed{0, picture.changedTop * kScale, columns * kScale, (end - picture.changedTop) * kScale};
+    SDL_UpdateWindowSurfaceRects(window, &changed, 1);
+  }
+};
+
+template <typename View>
+int run(View& view, SDL_Window* window, const std::string& action) {
+  if (!view.open(window)) {
+    std::fprintf(stderr, "minimal_sdl: %s\n", SDL_GetError());
+    return 1;
+  }
+  Picture picture;
+  view.present(picture);
+  const bool animated = action == "anim";
+  const Uint64 period = SDL_GetPerformanceFrequency() / kFramesPerSecond;
+  Uint64 nextFrame = SDL_GetPerformanceCounter() + period;
+  int frame = 0;
+  for (;;) {
+    int timeout = -1;
+    if (animated) {
+      const Uint64 now = SDL_GetPerformanceCounter();
+      timeout = now >= nextFrame ? 0 : static_cast<int>((nextFrame - now) * 1000 / SDL_GetPerformanceFrequency());
+    }
+    SDL_Event event;
+    if (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) {
+      if (event.type == SDL_QUIT) return 0;
+      if (event.type == SDL_KEYDOWN) {
+        if (event.key.keysym.sym == SDLK_q) return 0;
+        if (action == "key") {
+          picture.flipBlock();
+          view.present(picture);
+        }
+      }
+      if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        picture.changedTop = 0;
+        picture.changedRows = kHeight;
+        view.present(picture);
+      }
+    }
+    if (animated && SDL_GetPerformanceCounter() >= nextFrame) {
+      picture.animate(++frame, std::is_same_v<View, RendererView>);
+      view.present(picture);
+      nextFrame += period;
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc == 2 ? argv[1] : "";
+  const std::size_t dash = mode.find('-');
+  const std::string action = mode.substr(0, dash);
+  const std::string path = dash == std::string::npos ? "" : mode.substr(dash + 1);
+  if ((action != "key" && action != "anim" && action != "once") || (path != "renderer" && path != "surface")) {
+    std::fprintf(stderr, "usage: minimal_sdl key|anim|once-renderer|surface\n");
+    return 2;
+  }
+  if (path == "surface") SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "minimal_sdl: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_Window* window = SDL_CreateWindow("minimal_sdl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        kWidth * kScale, kHeight * kScale,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) {
+    std::fprintf(stderr, "minimal_sdl: %s\n", SDL_GetError());
+    return 1;
+  }
+  int status = 0;
+  if (path == "renderer") {
+    RendererView view;
+    status = run(view, window, action);
+  } else {
+    SurfaceView view;
+    status = run(view, window, action);
+  }
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return status;
+}
