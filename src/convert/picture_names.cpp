@@ -17,6 +17,7 @@ FolderNames folderNamesOf(const fs::path& folder) {
     std::string name = it->path().filename().string();
     if (name.starts_with(".")) continue;
     shown.push_back(name);
+    if (!fitsShortName(name)) continue;
     auto [entry, added] = names.try_emplace(upperCase(name), name);
     // The one Load takes: the first in byte order.
     if (!added && name < entry->second) entry->second = name;
