@@ -16,11 +16,14 @@ add_executable(pentra2-web
   src/host/web_host.cpp
   src/host/web_keys.cpp
   src/host/web_pictures.cpp
+  src/convert/colour_set.cpp
   src/convert/conversion.cpp
   src/convert/default_palette_png.cpp
+  src/convert/floyd_steinberg.cpp
   src/convert/host_data_file.cpp
   src/convert/number_lines.cpp
   src/convert/picture_png.cpp
+  src/convert/screen_fit.cpp
   src/host/key_map.cpp)
 target_link_libraries(pentra2-web PRIVATE editor)
 # The program blocks in its waits: Asyncify turns them into yields to the

@@ -18,6 +18,11 @@ struct IndexedImage {
   std::vector<std::uint8_t> pixels;  // width x height colour indices, row by row
 };
 
+// The screen pictures are drawn on (mode 13h). On a 4:3 display each of
+// its pixels shows 6/5 as tall as it is wide.
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 200;
+
 struct Point {
   int x = 0;
   int y = 0;

@@ -1,7 +1,6 @@
 #include "convert/default_palette_png.h"
 
-#include <unordered_map>
-
+#include "convert/floyd_steinberg.h"
 #include "convert/host_data_file.h"
 #include "convert/indexed_png_writer.h"
 #include "device/palette.h"
@@ -22,10 +21,11 @@ const std::array<PngColour, 256>& defaultPngColours() {
   return colours;
 }
 
-int nearestDefaultColour(PngColour colour) {
+int nearestDefaultColour(PngColour colour, const ColourSet& allowed) {
   int best = 0;
   int bestDistance = 1 << 30;
   for (int i = 0; i < 256; ++i) {
+    if (!allowed.test(static_cast<std::size_t>(i))) continue;
     const PngColour& entry = defaultPngColours()[static_cast<std::size_t>(i)];
     int dr = entry.r - colour.r;
     int dg = entry.g - colour.g;
@@ -39,6 +39,13 @@ int nearestDefaultColour(PngColour colour) {
   return best;
 }
 
+std::uint8_t NearestColours::operator()(PngColour colour) {
+  std::uint32_t key = (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | colour.b;
+  auto [entry, added] = known_.try_emplace(key, 0);
+  if (added) entry->second = static_cast<std::uint8_t>(nearestDefaultColour(colour, allowed_));
+  return entry->second;
+}
+
 bool hasDefaultPalette(const PngImage& png) {
   if (!png.indexed || png.palette.empty() || png.palette.size() > 256) return false;
   for (std::size_t i = 0; i < png.palette.size(); ++i) {
@@ -49,25 +56,35 @@ bool hasDefaultPalette(const PngImage& png) {
   return true;
 }
 
-IndexedImage defaultColoursOf(const PngImage& png) {
-  IndexedImage image{png.width, png.height, {}};
+MappedImage mapColours(const PngImage& png, const ColourMapping& mapping) {
+  MappedImage result{IndexedImage{png.width, png.height, {}}, 0};
+  std::vector<std::uint8_t>& pixels = result.image.pixels;
+  NearestColours nearest(mapping.allowed);
   if (hasDefaultPalette(png)) {
-    image.pixels = png.indices;
-    return image;
+    pixels = png.indices;
+    if (mapping.allowed.all()) return result;
+    for (std::uint8_t& pixel : pixels) {
+      if (mapping.allowed.test(pixel)) continue;
+      pixel = nearest(defaultPngColours()[pixel]);
+      ++result.remapped;
+    }
+    return result;
+  }
+  std::uint8_t transparent = nearest(PngColour{});
+  if (mapping.dither) {
+    result.image = ditheredColours(png, nearest, transparent);
+    return result;
   }
   std::size_t count = static_cast<std::size_t>(png.width) * static_cast<std::size_t>(png.height);
-  image.pixels.resize(count);
-  std::unordered_map<std::uint32_t, std::uint8_t> nearest;
+  pixels.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* p = &png.rgba[4 * i];
-    if (p[3] == 0) continue;
-    std::uint32_t key = (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-    auto [entry, added] = nearest.try_emplace(key, 0);
-    if (added) entry->second = static_cast<std::uint8_t>(nearestDefaultColour({p[0], p[1], p[2]}));
-    image.pixels[i] = entry->second;
+    pixels[i] = p[3] == 0 ? transparent : nearest(PngColour{p[0], p[1], p[2]});
   }
-  return image;
+  return result;
 }
+
+IndexedImage defaultColoursOf(const PngImage& png) { return mapColours(png, {}).image; }
 
 IndexedImage readDefaultColours(const fs::path& path) {
   requireInputFile(path);
@@ -92,22 +109,23 @@ IndexedImage scaled(const IndexedImage& image, int scaleX, int scaleY) {
   return result;
 }
 
-void writeDefaultPalettePng(const fs::path& path, const IndexedImage& image) {
+void writeDefaultPalettePng(const fs::path& path, const IndexedImage& image, Existing existing) {
   FrameSnapshot frame;
   frame.width = image.width;
   frame.height = image.height;
   frame.pixels = image.pixels;
   frame.palette = defaultPalette();
-  std::error_code ec;
-  if (!fs::is_directory(folderOf(path), ec)) refuse(std::string(errorMessage(error::PathNotFound)));
-  if (fs::is_directory(path, ec)) refuse("is a folder, not a file");
-  try {
-    writeIndexedPng(path.string(), frame);
-  } catch (const std::runtime_error& e) {
-    // The writer's message names the file, which the caller names already.
-    std::string message = e.what();
-    std::string prefix = "cannot write " + path.string() + ": ";
-    if (message.starts_with(prefix)) message = "cannot write: " + message.substr(prefix.size());
-    refuse(message);
-  }
+  writeOutputFile(path, existing, [&](const fs::path& file) {
+    writeFileInPlace(file, [&](const fs::path& temporary) {
+      try {
+        writeIndexedPng(temporary.string(), frame);
+      } catch (const std::runtime_error& e) {
+        // The writer's message names the temporary file; the caller names the output.
+        std::string message = e.what();
+        std::string prefix = "cannot write " + temporary.string() + ": ";
+        if (message.starts_with(prefix)) message = "cannot write: " + message.substr(prefix.size());
+        refuse(message);
+      }
+    });
+  });
 }

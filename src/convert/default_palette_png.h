@@ -2,25 +2,57 @@
 // indices, and indexed PNGs with the default palette in their PLTE.
 #pragma once
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <unordered_map>
 
+#include "convert/colour_set.h"
 #include "convert/conversion.h"
+#include "convert/host_data_file.h"
 #include "convert/png_reader.h"
 
 // The default palette as 8-bit PNG levels.
 const std::array<PngColour, 256>& defaultPngColours();
 
-// The default-palette entry nearest to colour (squared distance in 8-bit
-// RGB), the lowest index among equals.
-int nearestDefaultColour(PngColour colour);
+// The allowed default-palette entry nearest to colour (squared distance in
+// 8-bit RGB), the lowest index among equals.
+int nearestDefaultColour(PngColour colour, const ColourSet& allowed = everyColour());
+
+// nearestDefaultColour of each colour asked for, remembered.
+class NearestColours {
+ public:
+  explicit NearestColours(const ColourSet& allowed) : allowed_(allowed) {}
+  std::uint8_t operator()(PngColour colour);
+
+ private:
+  ColourSet allowed_;
+  std::unordered_map<std::uint32_t, std::uint8_t> known_;
+};
 
 // Whether the PNG is a palette PNG whose PLTE holds the default palette's
 // levels at the same indices (a shorter PLTE: its first entries).
 bool hasDefaultPalette(const PngImage& png);
 
-// The PNG's pixels as default-palette indices: the indices themselves for a
-// PNG with the default palette, otherwise the nearest colour of each pixel,
-// 0 for a fully transparent one.
+// How the colours of a PNG become default-palette indices.
+struct ColourMapping {
+  ColourSet allowed = everyColour();
+  bool dither = false;  // error diffusion instead of the nearest colour alone
+};
+
+struct MappedImage {
+  IndexedImage image;
+  std::size_t remapped = 0;  // pixels of a default-palette PNG whose index is not allowed
+};
+
+// The PNG's pixels as allowed default-palette indices. A PNG with the
+// default palette keeps its indices, and an index that is not allowed
+// becomes the nearest allowed colour. Any other PNG takes the nearest
+// allowed colour of each pixel, or with dither the dithered colours; a
+// fully transparent pixel counts as black.
+MappedImage mapColours(const PngImage& png, const ColourMapping& mapping);
+
+// mapColours with every colour allowed and no dithering.
 IndexedImage defaultColoursOf(const PngImage& png);
 
 // The pixels of the PNG file at path, as defaultColoursOf gives them.
@@ -30,4 +62,5 @@ IndexedImage readDefaultColours(const std::filesystem::path& path);
 IndexedImage scaled(const IndexedImage& image, int scaleX, int scaleY);
 
 // An 8-bit indexed PNG with the default palette in its PLTE.
-void writeDefaultPalettePng(const std::filesystem::path& path, const IndexedImage& image);
+void writeDefaultPalettePng(const std::filesystem::path& path, const IndexedImage& image,
+                            Existing existing = Existing::Refuse);

@@ -7,12 +7,121 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <utility>
 
 #include "convert/conversion.h"
 #include "device/dos_path.h"
 #include "device/upper_case.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Makes a new, empty file under a name of its own in folder.
+fs::path newScratchFile(const fs::path& folder) {
+  for (unsigned attempt = 0;; ++attempt) {
+    fs::path path = folder / (".pentra2-pic-" + std::to_string(getpid()) + "-" + std::to_string(attempt));
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd >= 0) {
+      close(fd);
+      return path;
+    }
+    if (errno != EEXIST) throw std::system_error(errno, std::generic_category(), "create");
+  }
+}
+
+// A file of the temporary folder, removed with this object.
+class ScratchFile {
+ public:
+  ScratchFile() : path_(newScratchFile(fs::temp_directory_path())) {}
+  ~ScratchFile() { unlink(path_.c_str()); }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void copyBytes(int from, int to) {
+  char buffer[1 << 16];
+  while (true) {
+    ssize_t got = ::read(from, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw std::system_error(errno, std::generic_category(), "read");
+    if (got == 0) return;
+    for (ssize_t done = 0; done < got;) {
+      ssize_t put = ::write(to, buffer + done, static_cast<std::size_t>(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) throw std::system_error(errno, std::generic_category(), "write");
+      done += put;
+    }
+  }
+}
+
+void copyFile(const fs::path& file, int to) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "open");
+  try {
+    copyBytes(fd, to);
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+  close(fd);
+}
+
+}  // namespace
+
+bool isStandardStream(const fs::path& path) { return path == "-"; }
+
+void writeOutputFile(const fs::path& path, Existing existing,
+                     const std::function<void(const fs::path& file)>& write) {
+  if (isStandardStream(path)) {
+    ScratchFile scratch;
+    write(scratch.path());
+    copyFile(scratch.path(), STDOUT_FILENO);
+    return;
+  }
+  std::error_code ec;
+  fs::path folder = folderOf(path);
+  if (!fs::is_directory(folder, ec)) failOn(path, std::string(errorMessage(error::PathNotFound)));
+  if (fs::is_directory(path, ec)) failOn(path, "is a folder, not a file");
+  if (fs::exists(fs::symlink_status(path, ec))) {
+    if (existing == Existing::Refuse) failOn(path, "exists already (--force replaces it)");
+    if (access(path.c_str(), W_OK) != 0) failOn(path, std::string(errorMessage(error::PermissionDenied)));
+  }
+  write(path);
+}
+
+void writeFileInPlace(const fs::path& file, const std::function<void(const fs::path& temporary)>& fill) {
+  std::error_code ec;
+  OpenedFile opened = openRegularFile(file, FileAccess::Write, fs::exists(file, ec), Where::current());
+  try {
+    // A folder that takes no new file has the file written in place.
+    fill(opened.temporary.empty() ? file : opened.temporary);
+  } catch (...) {
+    discardFile(opened);
+    throw;
+  }
+  // Flushing the descriptor flushes the file, whichever descriptor wrote it.
+  commitFile(opened, Where::current());
+}
+
+StandardInputCopy::StandardInputCopy() : path_(newScratchFile(fs::temp_directory_path())) {
+  int fd = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  try {
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), "open");
+    copyBytes(STDIN_FILENO, fd);
+    if (close(std::exchange(fd, -1)) != 0) throw std::system_error(errno, std::generic_category(), "write");
+  } catch (...) {
+    if (fd >= 0) close(fd);
+    unlink(path_.c_str());
+    throw;
+  }
+}
+
+StandardInputCopy::~StandardInputCopy() { unlink(path_.c_str()); }
 
 fs::path folderOf(const fs::path& path) {
   return path.has_parent_path() ? path.parent_path() : fs::path(".");
@@ -47,19 +156,16 @@ void readHostDataFile(const fs::path& path,
 }
 
 void writeHostDataFile(const fs::path& path,
-                       const std::function<void(DataFile&, std::string_view name)>& write) {
-  std::error_code ec;
-  fs::path folder = folderOf(path);
-  if (!fs::is_directory(folder, ec)) failOn(path, std::string(errorMessage(error::PathNotFound)));
-  if (fs::is_directory(path, ec)) failOn(path, "is a folder, not a file");
-  if (fs::exists(path, ec) && access(path.c_str(), W_OK) != 0) {
-    failOn(path, std::string(errorMessage(error::PermissionDenied)));
-  }
-  const bool existed = fs::exists(path, ec);
-  DataFile file([&](std::string_view, FileAccess access, const Where& where) {
-    return openRegularFile(path, access, existed, where);
+                       const std::function<void(DataFile&, std::string_view name)>& write,
+                       Existing existing) {
+  writeOutputFile(path, existing, [&](const fs::path& target) {
+    std::error_code ec;
+    const bool existed = fs::exists(target, ec);
+    DataFile file([&](std::string_view, FileAccess access, const Where& where) {
+      return openRegularFile(target, access, existed, where);
+    });
+    write(file, path.string());
   });
-  write(file, path.string());
 }
 
 bool loadableName(const std::string& name) {

@@ -1,7 +1,9 @@
-// Data files under host paths: the converter reads and writes the program's
-// number-line files at any host name. Output goes to a temporary name in
-// the target's folder and is renamed into place, so a failure leaves no
-// half-written file. Errors are thrown as ConvertError or ProgramStop.
+// Host files of the converter: the program's number-line files at any host
+// name, and the one way every output file is written. A file is written to
+// a temporary name in the target's folder and renamed into place when it is
+// complete (openRegularFile and commitFile), so a failure leaves no
+// half-written file; "-" stands for standard output. Errors are thrown as
+// ConvertError or ProgramStop.
 #pragma once
 #include <filesystem>
 #include <functional>
@@ -10,11 +12,44 @@
 
 #include "device/data_file.h"
 
+// What becomes of a file that is already at an output's name.
+enum class Existing { Refuse, Replace };
+
+// The name that stands for standard input or standard output.
+bool isStandardStream(const std::filesystem::path& path);
+
+// Writes the output path: refuses a folder, a missing folder, or a file
+// that is there already unless existing is Replace; then write makes the
+// file it is handed, through writeFileInPlace or a DataFile. For "-" that
+// file lies in the temporary folder and is copied to standard output.
+void writeOutputFile(const std::filesystem::path& path, Existing existing,
+                     const std::function<void(const std::filesystem::path& file)>& write);
+
+// Makes file anew: fill writes the new, empty file it is handed by name,
+// which then takes file's place.
+void writeFileInPlace(const std::filesystem::path& file,
+                      const std::function<void(const std::filesystem::path& temporary)>& fill);
+
 // The file handed on is name; it opens path.
 void readHostDataFile(const std::filesystem::path& path,
                       const std::function<void(DataFile&, std::string_view name)>& read);
 void writeHostDataFile(const std::filesystem::path& path,
-                       const std::function<void(DataFile&, std::string_view name)>& write);
+                       const std::function<void(DataFile&, std::string_view name)>& write,
+                       Existing existing = Existing::Refuse);
+
+// Standard input copied into a file of the temporary folder, for readers
+// that open a file by name (some more than once); removed with this object.
+class StandardInputCopy {
+ public:
+  StandardInputCopy();
+  ~StandardInputCopy();
+  StandardInputCopy(const StandardInputCopy&) = delete;
+  StandardInputCopy& operator=(const StandardInputCopy&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 // The folder that holds path ("." for a bare name).
 std::filesystem::path folderOf(const std::filesystem::path& path);

@@ -6,6 +6,7 @@
 #include "convert/default_palette_png.h"
 #include "convert/host_data_file.h"
 #include "convert/number_lines.h"
+#include "convert/screen_fit.h"
 #include "device/number_text.h"
 #include "device/rounding.h"
 #include "storage/canvas_frame.h"
@@ -17,8 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kMaxBound = 1e6f;
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 200;
 // The inside of the canvas frame.
 constexpr int kCanvasLeft = kCanvasFrame.left + 1;
 constexpr int kCanvasTop = kCanvasFrame.top + 1;
@@ -120,6 +119,25 @@ Point centredOnCanvas(int width, int height) {
   return Point{static_cast<int>(x), static_cast<int>(y)};
 }
 
+std::string placementNote(Point at, int width, int height) {
+  long long right = static_cast<long long>(at.x) + width;
+  long long bottom = static_cast<long long>(at.y) + height;
+  std::string where = sizeText(width, height) + " pixels at (" + std::to_string(at.x) + ", " +
+                      std::to_string(at.y) + ")";
+  std::string screen = sizeText(kScreenWidth, kScreenHeight) + " screen";
+  if (right <= 0 || bottom <= 0 || at.x >= kScreenWidth || at.y >= kScreenHeight) {
+    return where + " lie wholly off the " + screen + ": the program's Load draws none of it";
+  }
+  if (width > kScreenWidth || height > kScreenHeight) {
+    return sizeText(width, height) + " pixels are larger than the " + screen +
+           ": the program's Load draws only the part on it (--fit scales it down)";
+  }
+  if (at.x < 0 || at.y < 0 || right > kScreenWidth || bottom > kScreenHeight) {
+    return where + " lie partly off the " + screen + ": the program's Load draws only the part on it";
+  }
+  return "";
+}
+
 void writePictureImage(DataFile& file, std::string_view name, const IndexedImage& image,
                        Point at) {
   SaveBox box = boundsAt(at, image.width, image.height);
@@ -130,7 +148,8 @@ void writePictureImage(DataFile& file, std::string_view name, const IndexedImage
   });
 }
 
-std::vector<FileNote> pictureToPng(const fs::path& in, const fs::path& out, Scale scale) {
+std::vector<FileNote> pictureToPng(const fs::path& in, const fs::path& out, Scale scale,
+                                   Existing existing) {
   std::vector<FileNote> notes;
   PictureImage picture = onFile(in, [&] { return readPictureImage(in); });
   if (picture.missing > 0) {
@@ -143,25 +162,44 @@ std::vector<FileNote> pictureToPng(const fs::path& in, const fs::path& out, Scal
                                       "rows below)"});
   }
   IndexedImage image = onFile(in, [&] { return scaled(picture.image, scale.x, scale.y); });
-  onFile(out, [&] { writeDefaultPalettePng(out, image); });
+  onFile(out, [&] { writeDefaultPalettePng(out, image, existing); });
   return notes;
 }
 
-std::vector<FileNote> pngToPicture(const fs::path& in, const fs::path& out, std::optional<Point> at) {
-  return imageToPicture(onFile(in, [&] { return readDefaultColours(in); }), out, at, in);
+std::vector<FileNote> pngToPicture(const fs::path& in, const fs::path& out, const PictureImport& import) {
+  MappedImage mapped = onFile(in, [&] {
+    requireInputFile(in);
+    PngImage png = readPngImage(in.string());
+    if (import.fit) {
+      ImageSize size = fittedSize(png.width, png.height);
+      if (size.width != png.width || size.height != png.height) png = resampled(png, size);
+    }
+    return mapColours(png, import.colours);
+  });
+  std::vector<FileNote> notes;
+  if (mapped.remapped > 0) {
+    notes.push_back({in.string(), counted(mapped.remapped, "pixel") +
+                                      " of colours that are not allowed drawn in the nearest allowed colour"});
+  }
+  for (FileNote& note : imageToPicture(mapped.image, out, import.at, in, import.existing)) {
+    notes.push_back(std::move(note));
+  }
+  return notes;
 }
 
 std::vector<FileNote> imageToPicture(const IndexedImage& image, const fs::path& out, std::optional<Point> at,
-                                     const fs::path& in) {
+                                     const fs::path& in, Existing existing) {
   std::vector<FileNote> notes;
   Point place = at ? *at : centredOnCanvas(image.width, image.height);
   onFile(in, [&] { boundsAt(place, image.width, image.height); });
+  std::string placement = placementNote(place, image.width, image.height);
+  if (!placement.empty()) notes.push_back({in.string(), placement});
   onFile(out, [&] {
-    writeHostDataFile(out, [&](DataFile& file, std::string_view name) {
-      writePictureImage(file, name, image, place);
-    });
+    writeHostDataFile(
+        out, [&](DataFile& file, std::string_view name) { writePictureImage(file, name, image, place); },
+        existing);
   });
-  if (!loadableName(out.filename().string())) {
+  if (!isStandardStream(out) && !loadableName(out.filename().string())) {
     notes.push_back({out.string(),
                      "the program's Load opens only names of up to 8 characters with the extension .PIC"});
   }

@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "convert/conversion.h"
+#include "convert/default_palette_png.h"
+#include "convert/host_data_file.h"
 #include "device/data_file.h"
 #include "storage/save_box.h"
 
@@ -55,6 +58,11 @@ SaveBox boundsAt(Point at, int width, int height);
 // enough to lie wholly on the screen.
 Point centredOnCanvas(int width, int height);
 
+// A warning when a width x height picture with its top-left pixel at `at`
+// lies wholly or partly off the screen, or is larger than it; "" when it
+// lies on the screen.
+std::string placementNote(Point at, int width, int height);
+
 void writePictureImage(DataFile& file, std::string_view name, const IndexedImage& image,
                        Point at);
 
@@ -66,10 +74,18 @@ struct Scale {
 // Each throws ConvertError naming the file that failed and returns its
 // warnings.
 std::vector<FileNote> pictureToPng(const std::filesystem::path& in,
-                                   const std::filesystem::path& out, Scale scale);
-// at: the top-left interior pixel; none: centred on the canvas.
+                                   const std::filesystem::path& out, Scale scale,
+                                   Existing existing = Existing::Refuse);
+
+struct PictureImport {
+  std::optional<Point> at;  // the top-left interior pixel; none: centred on the canvas
+  ColourMapping colours;
+  bool fit = false;  // scaled down to the screen by fittedSize first
+  Existing existing = Existing::Refuse;
+};
 std::vector<FileNote> pngToPicture(const std::filesystem::path& in,
-                                   const std::filesystem::path& out, std::optional<Point> at);
+                                   const std::filesystem::path& out, const PictureImport& import);
 // The same for default-palette pixels already decoded from in.
 std::vector<FileNote> imageToPicture(const IndexedImage& image, const std::filesystem::path& out,
-                                     std::optional<Point> at, const std::filesystem::path& in);
+                                     std::optional<Point> at, const std::filesystem::path& in,
+                                     Existing existing);

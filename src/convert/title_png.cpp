@@ -28,7 +28,7 @@ UnpackedImage unpackTitle(const ImageArray& array) {
 
 }  // namespace
 
-std::vector<FileNote> pngToTitle(const fs::path& in, const fs::path& out) {
+std::vector<FileNote> pngToTitle(const fs::path& in, const fs::path& out, Existing existing) {
   std::vector<FileNote> notes;
   IndexedImage image = onFile(in, [&] { return readDefaultColours(in); });
   if (!fitsImageArray(image.width, image.height)) {
@@ -45,12 +45,12 @@ std::vector<FileNote> pngToTitle(const fs::path& in, const fs::path& out) {
   onFile(out, [&] {
     writeHostDataFile(out, [&](DataFile& file, std::string_view name) {
       writeTitleImage(file, name, array);
-    });
+    }, existing);
   });
   return notes;
 }
 
-std::vector<FileNote> titleToPng(const fs::path& in, const fs::path& out) {
+std::vector<FileNote> titleToPng(const fs::path& in, const fs::path& out, Existing existing) {
   UnpackedImage title = onFile(in, [&] {
     std::string bytes = readBytes(in);
     NumberLines lines = checkNumberLines(bytes);
@@ -62,6 +62,6 @@ std::vector<FileNote> titleToPng(const fs::path& in, const fs::path& out) {
     return unpackTitle(array);
   });
   IndexedImage image{title.width, title.height, std::move(title.pixels)};
-  onFile(out, [&] { writeDefaultPalettePng(out, image); });
+  onFile(out, [&] { writeDefaultPalettePng(out, image, existing); });
   return {};
 }

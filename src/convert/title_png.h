@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "convert/conversion.h"
+#include "convert/host_data_file.h"
 
 // The widest and tallest title image the title screen shows.
 constexpr int kTitleMaxWidth = 207;
@@ -13,6 +14,8 @@ constexpr int kTitleMaxHeight = 150;
 // Each throws ConvertError naming the file that failed and returns its
 // warnings.
 std::vector<FileNote> pngToTitle(const std::filesystem::path& in,
-                                 const std::filesystem::path& out);
+                                 const std::filesystem::path& out,
+                                 Existing existing = Existing::Refuse);
 std::vector<FileNote> titleToPng(const std::filesystem::path& in,
-                                 const std::filesystem::path& out);
+                                 const std::filesystem::path& out,
+                                 Existing existing = Existing::Refuse);

@@ -24,7 +24,9 @@ std::string validPart(std::string_view text, std::size_t count) {
   return part;
 }
 
-std::string aliasOf(std::string_view hostName, int number) {
+}  // namespace
+
+std::string shortAlias(std::string_view hostName, int number) {
   const auto dot = hostName.rfind('.');
   const std::string_view base = hostName.substr(0, dot == 0 ? std::string_view::npos : dot);
   const std::string tail = "~" + std::to_string(number);
@@ -35,8 +37,6 @@ std::string aliasOf(std::string_view hostName, int number) {
   }
   return alias;
 }
-
-}  // namespace
 
 bool fitsShortName(std::string_view hostName) {
   if (!std::all_of(hostName.begin(), hostName.end(), [](char c) { return c == '.' || c == ' ' || validInShortName(c); })) {
@@ -64,9 +64,9 @@ std::map<std::string, std::string> shortAliases(const std::vector<std::string>& 
   std::map<std::string, std::string> aliases;
   for (const auto& name : longNames) {
     int number = 1;
-    while (taken.count(aliasOf(name, number)) != 0) ++number;
-    taken.insert(aliasOf(name, number));
-    aliases[name] = aliasOf(name, number);
+    while (taken.count(shortAlias(name, number)) != 0) ++number;
+    taken.insert(shortAlias(name, number));
+    aliases[name] = shortAlias(name, number);
   }
   return aliases;
 }

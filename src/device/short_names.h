@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+// The short name number `number` of a host name that does not fit.
+std::string shortAlias(std::string_view hostName, int number);
+
 // Whether a host name is reached by typing it: one to eight characters, at
 // most one ".", an extension of at most three, and only characters the name
 // rules take (letter case aside).

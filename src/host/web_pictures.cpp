@@ -64,7 +64,7 @@ EMSCRIPTEN_KEEPALIVE const char* pentra2_picture_from_png(int width, int height,
       png.indices.assign(indices, indices + count);
       png.palette.assign(palette, palette + paletteSize);
     }
-    imageToPicture(defaultColoursOf(png), out, std::nullopt, "the upload");
+    imageToPicture(defaultColoursOf(png), out, std::nullopt, "the upload", Existing::Replace);
   });
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command line of pentra2-pic: help, usage errors and exit statuses,
-# one-line errors, batch conversion with --out-dir, and a picture saved by
-# the program converted and compared with its screen.
+# one-line errors, batch conversion with --out-dir, a picture saved by the
+# program converted and compared with its screen, palette files, colours,
+# --fit, off-screen warnings, --force, "-", and names Load opens.
 # $1 = the pentra2-headless program (pentra2-pic is built beside it), $2 = the source folder.
 source "$(dirname "$0")/test_lib.sh"
 pic=$(dirname "$runner")/pentra2-pic
@@ -51,7 +52,7 @@ number_lines() {
 run help --help
 expect_status help 0
 grep -q '^usage: pentra2-pic COMMAND' "$work/help.out" || fail "help: no usage line"
-for command in to-png from-png title from-dat; do
+for command in to-png from-png title from-dat palette; do
   run "help_$command" "$command" --help
   expect_status "help_$command" 0
   grep -q "^usage: pentra2-pic $command " "$work/help_$command.out" || fail "help_$command: no usage line"
@@ -75,6 +76,19 @@ expect_usage_error dat_three from-dat a.dat b.png c.png
 expect_usage_error unknown_option from-dat a.dat b.png --frobnicate
 expect_usage_error aspect_value to-png a.pic b.png --aspect=yes
 expect_usage_error scale_equals_word to-png a.pic b.png --scale=two
+expect_usage_error palette_extension palette colours.txt
+expect_usage_error palette_no_extension palette colours
+expect_usage_error palette_stdout palette -
+expect_usage_error palette_two palette a.gpl b.gpl
+expect_usage_error palette_none palette
+expect_usage_error colors_range from-png a.png b.pic --colors 31-16
+expect_usage_error colors_256 from-png a.png b.pic --colors 0-256
+expect_usage_error colors_missing from-png a.png b.pic --colors
+expect_usage_error colors_on_title title a.png b.dat --colors 1-250
+expect_usage_error dither_value from-png a.png b.pic --dither=yes
+expect_usage_error fit_on_to_png to-png a.pic b.png --fit
+expect_usage_error force_value to-png a.pic b.png --force=yes
+expect_usage_error stdin_batch from-png - --out-dir d
 
 run version --version
 expect_status version 0
@@ -112,11 +126,17 @@ expect_status batch_png 0
 [[ $(screen header "$work/pngs/B.png") == "2 6 8 3 256" ]] || fail "batch_png: B.png header $(screen header "$work/pngs/B.png")"
 run batch_plain to-png A.PIC B.PIC --out-dir plain
 expect_status batch_plain 0
-run batch_pic from-png plain/A.png a.png --out-dir back --at 100 50
+cp "$work/a.png" "$work/a2.png"
+run batch_pic from-png plain/A.png a2.png --out-dir back --at 100 50
 expect_status batch_pic 0
-for back in back/A.PIC back/a.PIC; do
+for back in back/A.PIC back/a2.PIC; do
   cmp -s "$work/$back" "$work/A.PIC" || fail "batch_pic: $back is not A.PIC byte for byte"
 done
+# a.png would be a.PIC, which Load takes for A.PIC: the same picture twice.
+run batch_case from-png plain/A.png a.png --out-dir case --at 100 50
+expect_status batch_case 1
+[[ $(cat "$work/batch_case.err") == "pentra2-pic: a.png: its output case/A.PIC is also the output of an earlier input; not converted" ]] ||
+  fail "batch_case: $(cat "$work/batch_case.err")"
 # Values given as --opt=value ("--at=X Y": the first value after "=").
 run batch_equals to-png A.PIC B.PIC --out-dir=pngs_equals --scale=2
 expect_status batch_equals 0
@@ -176,5 +196,171 @@ else
   cmp -s "$work/screen_part.txt" "$work/saved_part.txt" || fail "saved: the picture differs from the screen after Save"
   grep -qv '^ 0 $' "$work/saved_part.txt" || fail "saved: the picture is empty"
 fi
+
+# The palette: each format by its extension (read back in the unit test);
+# here the command, the shape of its files and its refusals.
+for name in pal.gpl pal.pal pal.act pal.png PAL.GPL; do
+  run "palette_$name" palette "$name"
+  expect_status "palette_$name" 0
+  [[ ! -s "$work/palette_$name.err" && ! -s "$work/palette_$name.out" ]] || fail "palette_$name: printed something"
+done
+[[ $(head -n 1 "$work/pal.gpl") == "GIMP Palette" && $(wc -l <"$work/pal.gpl") == 260 ]] || fail "palette: pal.gpl $(head -n 1 "$work/pal.gpl")"
+[[ $(sed -n 6p "$work/pal.gpl") == $'  0   0 170\tIndex 1' ]] || fail "palette: entry 1 of pal.gpl: $(sed -n 6p "$work/pal.gpl")"
+cmp -s <(head -c 21 "$work/pal.pal") <(printf 'JASC-PAL\r\n0100\r\n256\r\n') || fail "palette: pal.pal header"
+[[ $(sed -n 5p "$work/pal.pal") == $'0 0 170\r' ]] || fail "palette: entry 1 of pal.pal: $(sed -n 5p "$work/pal.pal" | od -c)"
+[[ $(stat -c %s "$work/pal.act") == 768 ]] || fail "palette: pal.act is $(stat -c %s "$work/pal.act") bytes"
+[[ $(od -An -tu1 -j3 -N3 "$work/pal.act" | xargs) == "0 0 170" ]] || fail "palette: entry 1 of pal.act"
+[[ $(screen header "$work/pal.png") == "16 16 8 3 256" ]] || fail "palette: pal.png header $(screen header "$work/pal.png")"
+[[ $(screen pixel "$work/pal.png" 5 1) == 21 ]] || fail "palette: pixel (5, 1) of the swatch"
+cmp -s "$work/pal.gpl" "$work/PAL.GPL" || fail "palette: .GPL differs from .gpl"
+# The swatch comes in with its indices kept: pixel i is colour i.
+run swatch_pic from-png pal.png swatch.PIC --at 0 0
+expect_status swatch_pic 0
+[[ $(tail -n +5 "$work/swatch.PIC" | tr -d '\r ' | xargs) == "$(seq 0 255 | xargs)" ]] || fail "swatch_pic: not the indices 0..255"
+
+# --force: an existing output is left alone and named; with --force it is
+# replaced. Every command writes this way.
+for name in kept.gpl kept.png kept.PIC kept.DAT; do printf 'keep' >"$work/$name"; done
+while read -r name args; do
+  expect_error "exists_$name" "pentra2-pic: $name: exists already (--force replaces it)" $args "$name"
+  [[ $(cat "$work/$name") == keep ]] || fail "exists_$name: the file was changed"
+  run "force_$name" $args "$name" --force
+  expect_status "force_$name" 0
+  { [[ -s "$work/$name" ]] && ! cmp -s <(printf keep) "$work/$name"; } || fail "force_$name: the file was not replaced"
+done <<'END'
+kept.gpl palette
+kept.png to-png A.PIC
+kept.PIC from-png a.png
+kept.DAT title a.png
+END
+# In a batch the other inputs go on.
+run exists_batch to-png A.PIC none.pic --out-dir pngs
+expect_status exists_batch 1
+[[ $(cat "$work/exists_batch.err") == $'pentra2-pic: pngs/A.png: exists already (--force replaces it)\npentra2-pic: none.pic: File not found' ]] ||
+  fail "exists_batch: $(cat "$work/exists_batch.err")"
+[[ -z $(find "$work" -name '.*' -type f) ]] || fail "a temporary file was left: $(find "$work" -name '.*' -type f)"
+
+# Its own input is never written over, --force or not, by any name for it.
+ln -s A.PIC "$work/link.PIC"
+ln "$work/b.png" "$work/hard.png"
+cp "$work/A.PIC" "$work/A.before"
+while read -r name args; do
+  line="pentra2-pic: ${args##* }: is the input file; not written over"
+  expect_error "own_$name" "$line" $args
+  expect_error "own_force_$name" "$line" $args --force
+done <<'END'
+same to-png A.PIC A.PIC
+dot from-png ./A.PIC A.PIC
+link from-png link.PIC A.PIC
+hard to-png b.png hard.png
+END
+cmp -s "$work/A.PIC" "$work/A.before" || fail "own: A.PIC was changed"
+(cd "$work" && "$pic" from-png - A.PIC --force <A.PIC >/dev/null 2>own_stdin.err)
+[[ $? == 1 && $(cat "$work/own_stdin.err") == "pentra2-pic: A.PIC: is the input file; not written over" ]] ||
+  fail "own_stdin: $(cat "$work/own_stdin.err")"
+mkdir -p "$work/self"
+cp "$work/a.png" "$work/self/x.png"
+expect_error own_batch "pentra2-pic: self/x.png: is the input file; not written over" to-png self/x.png --out-dir self --force
+
+# "-": standard input and standard output, one file each way or both.
+(cd "$work" && "$pic" to-png - - <A.PIC | "$pic" from-png - - --at 100 50 >stdio.PIC 2>stdio.err)
+cmp -s "$work/stdio.PIC" "$work/A.PIC" || fail "stdio: PIC -> PNG -> PIC through pipes: $(cat "$work/stdio.err")"
+(cd "$work" && "$pic" from-dat - - <"$source_dir/pxdat/PENTRA2.DAT" | "$pic" title - title_pipe.dat)
+cmp -s "$work/title_pipe.dat" "$source_dir/pxdat/PENTRA2.DAT" || fail "stdio: the title image through pipes changed"
+(cd "$work" && "$pic" to-png - - <a.png >stdin_bad.out 2>stdin_bad.err)
+[[ $? == 1 && $(cat "$work/stdin_bad.err") == "pentra2-pic: -: not a picture file: it is a PNG file" && ! -s "$work/stdin_bad.out" ]] ||
+  fail "stdin_bad: $(cat "$work/stdin_bad.err")"
+
+# Colours: a ramp of RGB colours as the nearest colours, dithered, and both
+# limited to the editor's drawing range 1-250; a default-palette PNG keeps
+# its indices, and one outside --colors takes the nearest allowed colour.
+make_png="python3 $source_dir/tests/e2e/make_png.py"
+$make_png "$work/ramp.png" 256 16 ramp
+values_of() { tail -n +5 "$work/$1" | tr -d '\r ' | sort -n | uniq | xargs; }
+for mode in plain dither plain_1_250 dither_1_250; do
+  opts=()
+  [[ $mode == dither* ]] && opts+=(--dither)
+  [[ $mode == *1_250 ]] && opts+=(--colors 1-250)
+  run "ramp_$mode" from-png ramp.png "ramp_$mode.PIC" --at 0 0 "${opts[@]}"
+  expect_status "ramp_$mode" 0
+done
+plain_count=$(values_of ramp_plain.PIC | wc -w)
+dither_count=$(values_of ramp_dither.PIC | wc -w)
+((dither_count > plain_count)) || fail "ramp: dithering uses $dither_count colours, the nearest colours $plain_count"
+for mode in plain_1_250 dither_1_250; do
+  for v in $(values_of "ramp_$mode.PIC"); do
+    ((v >= 1 && v <= 250)) || fail "ramp_$mode: colour $v is outside 1-250"
+  done
+done
+run indexed_colors from-png plain/B.png indexed.PIC --at 11 21 --colors 1-250
+expect_status indexed_colors 0
+[[ $(tail -n +5 "$work/indexed.PIC" | tr -d '\r ' | xargs) == "16 44 7" ]] || fail "indexed_colors: $(tail -n +5 "$work/indexed.PIC" | xargs)"
+[[ $(cat "$work/indexed_colors.err") == "pentra2-pic: plain/B.png: warning: 1 pixel of colours that are not allowed drawn in the nearest allowed colour" ]] ||
+  fail "indexed_colors: $(cat "$work/indexed_colors.err")"
+run indexed_kept from-png plain/B.png kept.PIC --at 11 21 --colors 0,7,44 --force
+[[ $(tail -n +5 "$work/kept.PIC" | tr -d '\r ' | xargs) == "0 44 7" && ! -s "$work/indexed_kept.err" ]] ||
+  fail "indexed_kept: $(cat "$work/indexed_kept.err")"
+
+# --fit: the bounds written for images of square pixels, centred on the
+# canvas; a whole screen exported with --aspect comes back at 320 x 200.
+screen write-picture "$work/screen.PIC" -1 320 -1 200 xy
+run screen_aspect to-png screen.PIC aspect.png --aspect
+$make_png "$work/vga.png" 640 480 ramp
+$make_png "$work/square.png" 100 100 grey
+$make_png "$work/tall.png" 100 1000 grey
+while read -r name bounds; do
+  run "fit_$name" from-png "$name.png" "F$name.PIC" --fit
+  expect_status "fit_$name" 0
+  [[ $(head -n 4 "$work/F$name.PIC" | tr -d '\r' | xargs) == "$bounds" ]] ||
+    fail "fit_$name: bounds $(head -n 4 "$work/F$name.PIC" | tr -d '\r' | xargs), expected $bounds"
+  [[ ! -s "$work/fit_$name.err" ]] || fail "fit_$name: $(cat "$work/fit_$name.err")"
+done <<'END'
+vga -1 320 -1 200
+aspect -1 320 -1 200
+square 109 210 53 137
+tall 147 172 -1 200
+END
+
+# Off the screen: a warning, and the picture is written all the same.
+while read -r name line args; do
+  run "place_$name" from-png $args "P$name.PIC"
+  expect_status "place_$name" 0
+  line=${line//_/ }
+  if [[ $line == - ]]; then
+    [[ ! -s "$work/place_$name.err" ]] || fail "place_$name: $(cat "$work/place_$name.err")"
+  else
+    [[ $(cat "$work/place_$name.err") == "pentra2-pic: ${args%% *}: warning: $line" ]] || fail "place_$name: $(cat "$work/place_$name.err")"
+  fi
+  [[ -s "$work/P$name.PIC" ]] || fail "place_$name: no picture written"
+done <<'END'
+on - a.png --at 317 198
+right 3_x_2_pixels_at_(318,_0)_lie_partly_off_the_320_x_200_screen:_the_program's_Load_draws_only_the_part_on_it a.png --at 318 0
+above 3_x_2_pixels_at_(0,_-1)_lie_partly_off_the_320_x_200_screen:_the_program's_Load_draws_only_the_part_on_it a.png --at 0 -1
+away 3_x_2_pixels_at_(320,_0)_lie_wholly_off_the_320_x_200_screen:_the_program's_Load_draws_none_of_it a.png --at 320 0
+large 640_x_480_pixels_are_larger_than_the_320_x_200_screen:_the_program's_Load_draws_only_the_part_on_it_(--fit_scales_it_down) vga.png
+END
+
+# Names in a picture folder: one that Load cannot open is shortened to a
+# new name, and the converter says which; the program then loads it.
+mkdir -p "$work/named/pxdat" "$work/named/pxpic"
+cp "$source_dir/pxdat/PENTRA2.DAT" "$work/named/pxdat/"
+for name in "my long sprite.png" mylongsprite.png tiny.png; do cp "$work/a.png" "$work/$name"; done
+run names from-png "my long sprite.png" mylongsprite.png tiny.png --out-dir named/pxpic --at 100 50
+expect_status names 0
+[[ $(cat "$work/names.err") == $'pentra2-pic: my long sprite.png: written as named/pxpic/MYLONG~1.PIC\npentra2-pic: mylongsprite.png: written as named/pxpic/MYLONG~2.PIC' ]] ||
+  fail "names: $(cat "$work/names.err")"
+[[ $(cd "$work/named/pxpic" && ls | xargs) == "MYLONG~1.PIC MYLONG~2.PIC tiny.PIC" ]] || fail "names: $(ls "$work/named/pxpic" | xargs)"
+# Again: the names taken stay taken, the next one is new.
+run names_again from-png "my long sprite.png" --out-dir named/pxpic --at 100 50
+[[ $(cat "$work/names_again.err") == "pentra2-pic: my long sprite.png: written as named/pxpic/MYLONG~3.PIC" ]] || fail "names_again: $(cat "$work/names_again.err")"
+(cd "$work" && "$runner" --dir named --keys '{Enter}lmylong~2{Enter}{snap named.png}q' >/dev/null 2>&1)
+expect_screen named.png <<'END'
+px 100 50 1
+px 101 50 2
+px 102 50 3
+px 100 51 4
+px 101 51 5
+px 102 51 200
+END
 
 finish

@@ -96,6 +96,12 @@ void writeDefaultPalettePng(const fs::path& path, int width, int height, int bit
   ASSERT_TRUE(written);
 }
 
+PictureImport importAt(int x, int y) {
+  PictureImport import;
+  import.at = Point{x, y};
+  return import;
+}
+
 fs::path writePicture(const TempFolder& folder, const std::string& name, const SaveBox& box,
                       const std::function<float(float, float)>& pixelAt) {
   DataFile file(Drive(folder.path()).opener());
@@ -233,7 +239,7 @@ TEST(PictureRoundTripTest, SameFileBytes) {
     }
 
     std::string back = name + ".back.pic";
-    pngToPicture(folder / "round.png", folder / back, Point{100, 50});
+    pngToPicture(folder / "round.png", folder / back, importAt(100, 50));
     EXPECT_EQ(bytesOf(folder / back), bytesOf(folder / name)) << name;
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(folder.path())) left.push_back(entry.path().filename());
@@ -424,13 +430,13 @@ TEST(HostNamesTest, EveryHostNameReadsAndWritesThatFile) {
     writeBytes(folder / names[i], " 0 \r\n 2 \r\n 0 \r\n 2 \r\n " + std::to_string(10 + i) + " \r\n");
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
-    pictureToPng(folder / names[i], folder / "out.png", {});
+    pictureToPng(folder / names[i], folder / "out.png", {}, Existing::Replace);
     FrameSnapshot png = readIndexedPng((folder / "out.png").string());
     ASSERT_EQ(png.pixels.size(), 1u) << names[i];
     EXPECT_EQ(png.pixels[0], 10 + i) << names[i];
   }
   for (std::size_t i = 0; i < names.size(); ++i) {
-    pngToPicture(folder / "out.png", folder / ("new " + names[i]), Point{0, 0});
+    pngToPicture(folder / "out.png", folder / ("new " + names[i]), importAt(0, 0));
     EXPECT_EQ(bytesOf(folder / ("new " + names[i])), "-1 \r\n 1 \r\n-1 \r\n 1 \r\n 17 \r\n")
         << names[i];
   }
@@ -467,7 +473,7 @@ TEST(ConvertErrorTest, NamesTheFileAndWhatIsWrong) {
                 "not a picture file: it holds 4 numbers"},
            Case{[&] { pngToPicture(folder / "short.pic", folder / "x.pic", {}); }, folder / "short.pic",
                 "not a PNG file"},
-           Case{[&] { pngToPicture(folder / "p.png", folder / "x.pic", Point{32766, 0}); }, folder / "p.png",
+           Case{[&] { pngToPicture(folder / "p.png", folder / "x.pic", importAt(32766, 0)); }, folder / "p.png",
                 "too large for 16-bit bounds"},
            Case{[&] { pngToPicture(folder / "p.png", folder / "no" / "x.pic", {}); }, folder / "no" / "x.pic",
                 "Path not found"},
