@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "device/timer.h"
+#include "host/quiet_stderr.h"
 
 namespace {
 
@@ -75,8 +76,9 @@ double SquareVoice::next(double wantedStep, double rampStep) {
   return value * level;
 }
 
+// ALSA writes a dozen lines to standard error when it finds no sound card;
+// without sound the program runs silently, so they are not let through.
 void openAudio(SdlAudio& audio, Speaker& speaker) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec wanted{};
   wanted.freq = kAudioRate;
   wanted.format = AUDIO_S16SYS;
@@ -85,8 +87,12 @@ void openAudio(SdlAudio& audio, Speaker& speaker) {
   wanted.callback = fillAudio;
   wanted.userdata = &audio;
   SDL_AudioSpec got{};
-  const SDL_AudioDeviceID device =
-      SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  SDL_AudioDeviceID device = 0;
+  {
+    const StandardErrorSilenced quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  }
   if (device == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;

@@ -1,15 +1,20 @@
 // The window host's event loop: SDL's events become key events, window
 // changes and the close request; once per frame the screen is shown again
 // if it changed.
+#include <SDL_syswm.h>
+
 #include <optional>
 
 #include "device/timer.h"
 #include "host/sdl_host.h"
 #include "host/sdl_state.h"
+#include "host/sdl_x11.h"
 
 namespace {
 
-HostKey hostKeyOf(const SDL_Keysym& keysym) { return HostKey{keysym.sym, keysym.scancode, keysym.mod}; }
+HostKey hostKeyOf(const SDL_Keysym& keysym, const HeldModifiers& held) {
+  return HostKey{keysym.sym, keysym.scancode, modifiersFor(held, keysym.mod)};
+}
 
 }  // namespace
 
@@ -26,6 +31,7 @@ void SdlHost::runEventLoop() {
 // sleep and look at the events once per frame.
 void SdlHost::handleEventsUntil(Clock::time_point deadline) {
   for (;;) {
+    takeCloseSignal();
     SDL_Event event;
     while (SDL_PollEvent(&event)) onEvent(event);
     if (programEnded_) return;
@@ -48,7 +54,12 @@ void SdlHost::onEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE: requestClose(); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: s.keyMap = KeyMapState{}; break;
+        // Keys held or let go meanwhile went to another window.
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          s.keyMap = KeyMapState{};
+          s.held = HeldModifiers{};
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_SHOWN:
@@ -56,9 +67,14 @@ void SdlHost::onEvent(const SDL_Event& event) {
         default: break;
       }
       break;
-    case SDL_KEYDOWN: onKeyDown(event.key); break;
+    case SDL_SYSWMEVENT: onWindowSystemEvent(*event.syswm.msg); break;
+    case SDL_KEYDOWN:
+      noteKey(s.held, event.key.keysym.sym, true);
+      onKeyDown(event.key);
+      break;
     case SDL_KEYUP:
-      if (std::optional<KeyEvent> key = mapKeyUp(s.keyMap, hostKeyOf(event.key.keysym))) keys.push(*key);
+      noteKey(s.held, event.key.keysym.sym, false);
+      if (std::optional<KeyEvent> key = mapKeyUp(s.keyMap, hostKeyOf(event.key.keysym, s.held))) keys.push(*key);
       break;
     case SDL_TEXTINPUT:
       for (const KeyEvent& key : mapTextInput(s.keyMap, event.text.text)) keys.push(key);
@@ -66,6 +82,20 @@ void SdlHost::onEvent(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET: s.video.redraw = true; break;
     default: break;
+  }
+}
+
+// X's own key events carry the modifiers truly held; an Alt release SDL
+// did not pass on still ends an Alt + keypad number.
+void SdlHost::onWindowSystemEvent(const SDL_SysWMmsg& message) {
+  SdlState& s = *sdl_;
+  if (x11WindowDestroyed(message, s.video.window)) {
+    onWindowError(true);
+  } else if (std::optional<SystemModifiers> system = x11KeyModifiers(message)) {
+    if (noteSystemModifiers(s.held, *system) & KMOD_ALT) {
+      const HostKey altRelease{SDLK_LALT, SDL_SCANCODE_LALT, s.held.keys};
+      if (std::optional<KeyEvent> key = mapKeyUp(s.keyMap, altRelease)) keys.push(*key);
+    }
   }
 }
 
@@ -79,14 +109,14 @@ void SdlHost::onKeyDown(const SDL_KeyboardEvent& key) {
       return;
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER:
-      if (key.keysym.mod & KMOD_ALT) {
+      if (s.held.keys & KMOD_ALT) {
         if (!key.repeat) toggleFullscreen(s.video);
         return;
       }
       break;
     default: break;
   }
-  if (std::optional<KeyEvent> event = mapKeyDown(s.keyMap, hostKeyOf(key.keysym))) keys.push(*event);
+  if (std::optional<KeyEvent> event = mapKeyDown(s.keyMap, hostKeyOf(key.keysym, s.held))) keys.push(*event);
 }
 
 void SdlHost::onFrame() {
@@ -98,7 +128,7 @@ void SdlHost::onFrame() {
     for (; s.silentTicks < due; ++s.silentTicks) speaker.tick();
   }
   endTitleMessage(s.video, now);
-  if (s.video.failed) return;
+  if (s.video.failed || s.video.gone) return;
   if (frame.changes.load(std::memory_order_acquire) != s.video.presented || s.video.redraw) {
     showFrame(s.video, snapshotOf(frame));
     if (s.video.failed) requestClose();

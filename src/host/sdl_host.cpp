@@ -5,14 +5,34 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "device/timer.h"
 #include "host/sdl_state.h"
+#include "host/sdl_x11.h"
 
 namespace {
+
+std::atomic<bool> closeSignalled{false};
+SdlHost* watchedHost = nullptr;
+
+// SIGTERM, SIGHUP and SIGINT ask the program to close, as the window's close
+// button does; the event loop passes the request on within a frame.
+void askToClose(int) { closeSignalled = true; }
+
+void closeOnSignals() {
+  static_assert(std::atomic<bool>::is_always_lock_free);
+  struct sigaction action {};
+  action.sa_handler = askToClose;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
+}
 
 // A standard descriptor closed at start would be taken by the next file SDL
 // opens (the display connection): the console would then read and write that.
@@ -36,13 +56,18 @@ SdlHost::Clock::time_point SdlHost::nextFrame() const {
 
 int SdlHost::run(const std::function<int()>& program) {
   keepStandardDescriptors();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "pentra2: cannot start the window system: %s\n", SDL_GetError());
-    return 1;
-  }
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  closeOnSignals();
+  if (!startWindowSystem()) return 1;
   SdlState& s = *sdl_;
   const Uint32 wake = SDL_RegisterEvents(1);
   if (wake != Uint32(-1)) s.wakeEvent = wake;
+  watchedHost = this;
+  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    watchX11([](bool destroyed) { watchedHost->onWindowError(destroyed); }, [] { watchedHost->endWithoutDisplay(); });
+  }
+  SDL_StartTextInput();
   openAudio(s.audio, speaker);
   s.silentStart = Clock::now();
 
@@ -52,11 +77,21 @@ int SdlHost::run(const std::function<int()>& program) {
   });
   runEventLoop();
   programThread.join();
+  // SDL's clean-up would meet more errors from the window another client
+  // destroyed, after it has given Xlib's own handlers back.
+  if (s.video.gone) endProcess();
 
   closeWindow(s.video);
   closeAudio(s.audio);
   SDL_Quit();
-  return s.video.failed ? 1 : s.status;
+  return exitStatus();
+}
+
+int SdlHost::exitStatus() const { return sdl_->video.failed ? 1 : sdl_->status; }
+
+void SdlHost::endProcess() const {
+  std::fflush(nullptr);
+  std::_Exit(exitStatus());
 }
 
 // Wakes the event loop, whether it waits in SDL or on the frame clock.
@@ -69,6 +104,28 @@ void SdlHost::programEnded() {
   SDL_Event event{};
   event.type = sdl_->wakeEvent;
   SDL_PushEvent(&event);
+}
+
+// The window is unusable: another client destroyed it, or an X error (said
+// already) spoilt it. The program ends as on a close, with status 1 for an
+// error other than the window's end.
+void SdlHost::onWindowError(bool destroyed) {
+  sdl_->video.gone = true;
+  if (!destroyed) sdl_->video.failed = true;
+  requestClose();
+}
+
+// The display connection is gone and with it SDL: the program ends as on a
+// close, then the process, without touching SDL again.
+void SdlHost::endWithoutDisplay() {
+  requestClose();
+  std::unique_lock guard(waitLock_);
+  waitWake_.wait(guard, [&] { return programEnded_.load(); });
+  endProcess();
+}
+
+void SdlHost::takeCloseSignal() {
+  if (closeSignalled.exchange(false)) requestClose();
 }
 
 void SdlHost::requestClose() {

@@ -14,6 +14,7 @@
 
 struct SdlState;
 struct SDL_KeyboardEvent;
+struct SDL_SysWMmsg;
 union SDL_Event;
 
 class SdlHost : public Host {
@@ -44,11 +45,18 @@ class SdlHost : public Host {
   Clock::time_point nextFrame() const;
   void requestClose();
   void programEnded();
+  void takeCloseSignal();
+  void onWindowError(bool destroyed);
+  [[noreturn]] void endWithoutDisplay();
+  int exitStatus() const;
+  // Ends the process at once with the exit status, SDL left as it is.
+  [[noreturn]] void endProcess() const;
 
   // The event loop (sdl_events.cpp), on the main thread.
   void runEventLoop();
   void handleEventsUntil(Clock::time_point deadline);
   void onEvent(const SDL_Event& event);
+  void onWindowSystemEvent(const SDL_SysWMmsg& message);
   void onKeyDown(const SDL_KeyboardEvent& key);
   void onFrame();
 

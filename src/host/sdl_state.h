@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "host/held_modifiers.h"
 #include "host/key_map.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_video.h"
@@ -14,6 +15,7 @@ struct SdlState {
   SdlVideo video;
   SdlAudio audio;
   KeyMapState keyMap;
+  HeldModifiers held;
   Uint32 wakeEvent = SDL_USEREVENT;  // pushed when the program ends
   int status = 0;                    // the program's exit status
   // Without sound the event loop ticks the speaker: ticks due since the start.

@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "device/palette.h"
 #include "convert/indexed_png_writer.h"
+#include "host/quiet_stderr.h"
 
 namespace {
 
@@ -18,6 +20,38 @@ constexpr const char* kTitle = "Pentra 2";
 constexpr int kWindowWidth = 960;
 constexpr int kWindowHeight = 720;
 constexpr auto kTitleMessageTime = std::chrono::seconds(2);
+
+bool isSet(const char* variable) {
+  const char* value = SDL_getenv(variable);
+  return value && *value;
+}
+
+// SDL's video drivers that can show a window, in SDL's order of preference:
+// all but those that draw where nobody sees it.
+std::string windowDrivers() {
+  constexpr std::array<std::string_view, 3> kInvisible = {"offscreen", "dummy", "evdev"};
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string_view name = SDL_GetVideoDriver(i);
+    if (std::find(kInvisible.begin(), kInvisible.end(), name) != kInvisible.end()) continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += name;
+  }
+  return drivers;
+}
+
+std::string displayNamed(const char* variable) {
+  return isSet(variable) ? std::string(variable) + "=" + SDL_getenv(variable) : "";
+}
+
+// What is missing, for the one line said when no window can be shown.
+std::string missingDisplay() {
+  if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY")) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  std::string named = displayNamed("DISPLAY");
+  const std::string wayland = displayNamed("WAYLAND_DISPLAY");
+  if (!named.empty() && !wayland.empty()) named += " or ";
+  return "cannot connect to the display " + named + wayland;
+}
 
 void destroyTextures(SdlVideo& video) {
   if (video.enlarged) SDL_DestroyTexture(video.enlarged);
@@ -27,8 +61,11 @@ void destroyTextures(SdlVideo& video) {
   video.width = video.height = video.factor = 0;
 }
 
+// The window is shown only once its renderer exists: SDL may make the
+// window anew for the renderer, and keys typed into the first one would be
+// lost with it.
 bool openWindow(SdlVideo& video) {
-  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+  const Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (video.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   video.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   kWindowWidth, kWindowHeight, flags);
@@ -41,7 +78,7 @@ bool openWindow(SdlVideo& video) {
     video.window = nullptr;
     return false;
   }
-  SDL_StartTextInput();
+  SDL_ShowWindow(video.window);
   video.redraw = true;
   return true;
 }
@@ -151,6 +188,22 @@ std::string screenshotName() {
 }
 
 }  // namespace
+
+bool startWindowSystem() {
+  const bool named = isSet("SDL_VIDEODRIVER");
+  if (!named) SDL_SetHint(SDL_HINT_VIDEODRIVER, windowDrivers().c_str());
+  {
+    const StandardErrorSilenced quiet;
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+  }
+  if (named) {
+    std::fprintf(stderr, "pentra2: cannot start the window system %s: %s\n", SDL_getenv("SDL_VIDEODRIVER"),
+                 SDL_GetError());
+  } else {
+    std::fprintf(stderr, "pentra2: no window can be shown: %s\n", missingDisplay().c_str());
+  }
+  return false;
+}
 
 void closeWindow(SdlVideo& video) {
   if (!video.window) return;

@@ -20,10 +20,16 @@ struct SdlVideo {
   bool fullscreen = false;
   bool redraw = false;
   bool failed = false;  // the window could not be opened or drawn: the host ends
+  bool gone = false;    // another client destroyed the window: nothing more is drawn
   std::uint64_t presented = ~std::uint64_t{0};  // the frame's change count last shown
   bool titleMessage = false;
   std::chrono::steady_clock::time_point titleBackAt{};
 };
+
+// Starts SDL's video on a driver that shows a window: SDL_VIDEODRIVER when
+// the user names one, else any but those that show nothing (offscreen,
+// dummy). Without one, says what is missing on standard error.
+bool startWindowSystem();
 
 // The window follows the screen mode: open in a graphics mode, closed in
 // text mode (the terminal is the text screen). Failures are said on standard
