@@ -1,10 +1,11 @@
 /* x_client: what the window tests do to a window from another X client.
-     x_client first-key NAME KEYSYM  prints "ready" once it watches, then
-                                     types KEYSYM into the first window
-                                     titled NAME the moment it is mapped,
-                                     and prints that window's id
-     x_client kill WINDOW            ends the window's client's connection
-                                     to the display, as xkill does */
+     x_client first-key KEYSYM  prints "ready" once it watches, then types
+                                KEYSYM into the first window mapped on the
+                                display (a test's own Xvfb) the moment it is
+                                mapped, and prints that window's id; even if
+                                the window is gone by then
+     x_client kill WINDOW       ends the window's client's connection to
+                                the display, as xkill does */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdio.h>
@@ -16,13 +17,6 @@ static int ignore_error(Display* display, XErrorEvent* error) {
   (void)display;
   (void)error;
   return 0;
-}
-
-static int titled(Display* display, Window window, const char* name) {
-  char* title = NULL;
-  const int same = XFetchName(display, window, &title) && title && strcmp(title, name) == 0;
-  if (title) XFree(title);
-  return same;
 }
 
 static void send_key(Display* display, Window window, KeyCode keycode, int type) {
@@ -39,7 +33,7 @@ static void send_key(Display* display, Window window, KeyCode keycode, int type)
   XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
 }
 
-static int first_key(Display* display, const char* name, const char* keysym) {
+static int first_key(Display* display, const char* keysym) {
   const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(keysym));
   if (keycode == 0) {
     fprintf(stderr, "x_client: no key for %s\n", keysym);
@@ -53,7 +47,7 @@ static int first_key(Display* display, const char* name, const char* keysym) {
   for (;;) {
     XEvent event;
     XNextEvent(display, &event);
-    if (event.type != MapNotify || !titled(display, event.xmap.window, name)) continue;
+    if (event.type != MapNotify || event.xmap.override_redirect) continue;
     send_key(display, event.xmap.window, keycode, KeyPress);
     send_key(display, event.xmap.window, keycode, KeyRelease);
     XSync(display, False);
@@ -64,8 +58,8 @@ static int first_key(Display* display, const char* name, const char* keysym) {
 
 int main(int argc, char** argv) {
   const int kill = argc == 3 && strcmp(argv[1], "kill") == 0;
-  if (!kill && !(argc == 4 && strcmp(argv[1], "first-key") == 0)) {
-    fprintf(stderr, "usage: x_client first-key NAME KEYSYM | x_client kill WINDOW\n");
+  if (!kill && !(argc == 3 && strcmp(argv[1], "first-key") == 0)) {
+    fprintf(stderr, "usage: x_client first-key KEYSYM | x_client kill WINDOW\n");
     return 2;
   }
   Display* display = XOpenDisplay(NULL);
@@ -73,7 +67,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "x_client: cannot open the display\n");
     return 1;
   }
-  if (!kill) return first_key(display, argv[2], argv[3]);
+  if (!kill) return first_key(display, argv[2]);
   char* end = NULL;
   const XID window = strtoul(argv[2], &end, 0);
   if (*argv[2] == '\0' || *end != '\0' || window == 0) {

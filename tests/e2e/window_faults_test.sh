@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The window program tried from outside, under Xvfb:
+# - without a window system it says what is missing in one line on standard
+#   error and ends with status 1 before writing anything; a video driver the
+#   user names (offscreen) is kept;
+# - without a sound device nothing of the sound library reaches standard error;
+# - a burst of keys thick with Ctrl and Alt chords leaves the screen the same
+#   keys give through pentra2-headless (WINDOW_BURST_KEYS keys, 3000 unless
+#   told: 10000 take xdotool about 5 s);
+# - a key typed into the window the moment it is mapped is not lost;
+# - SIGTERM, SIGHUP, SIGINT, the window destroyed by another client and its
+#   display connection killed end the program as Quit does: status 0,
+#   nothing said.
+# Started with $1 = pentra2-headless (pentra2 is beside it), $2 = the source folder.
+source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/window_lib.sh"
+burst_keys=${WINDOW_BURST_KEYS:-3000}
+
+# expect_end WHAT NAME STATUS OUT ERR: the run NAME ended with STATUS (124:
+# still running after 10 s), standard output OUT and standard error ERR
+# (each without its last line end).
+expect_end() {
+  checks=$((checks + 1))
+  local what=$1 name=$2
+  if [[ $status != "$3" ]]; then
+    fail "$what: exit status $status, expected $3"
+  elif [[ $(cat "$work/$name.out") != "$4" ]]; then
+    fail "$what: console output: $(od -c "$work/$name.out" | head -n 5)"
+  elif [[ $(cat "$work/$name.err") != "$5" ]]; then
+    fail "$what: standard error: $(head -n 5 "$work/$name.err")"
+  fi
+}
+
+# expect_quiet_quit HOW: the program ended as Quit does, with status 0 and
+# nothing written but the start-up text: no report, nothing on standard error.
+expect_quiet_quit() { expect_end "$1" "$program_name" 0 "${startup_text%$'\n'}" ""; }
+
+# run_without_window NAME VAR=VALUE...: pentra2 in the folder NAME with no
+# window system in the environment but what is given; its status in status.
+run_without_window() {
+  local name=$1
+  shift
+  make_shipped_folder "$name"
+  (cd "$work/$name" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "$@" \
+    timeout 10 "$program" </dev/null >"$work/$name.out" 2>"$work/$name.err")
+  status=$?
+}
+
+# Before Xvfb: no display at all, and a display nobody serves.
+while read -r name variables expected; do
+  [[ $variables == - ]] && variables=""
+  # shellcheck disable=SC2086 # the variables are words
+  run_without_window "$name" SDL_AUDIODRIVER=dummy $variables
+  expect_end "$name" "$name" 1 "" "pentra2: no window can be shown: $expected"
+done <<'EOF'
+no_display - neither DISPLAY nor WAYLAND_DISPLAY is set
+no_server DISPLAY=:9999 cannot connect to the display DISPLAY=:9999
+EOF
+
+# A driver named by the user is used, windowless or not; SIGTERM ends it.
+start_program named_driver -u DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+wait_until 10 grep -qs 'Loading Graphic File 1' "$work/named_driver.out" ||
+  fail "SDL_VIDEODRIVER=offscreen: no start-up text within 10 s: $(head -n 3 "$work/named_driver.err")"
+kill -TERM "$program_pid"
+wait_for_end
+expect_quiet_quit "SIGTERM with SDL_VIDEODRIVER=offscreen"
+
+start_xvfb
+cc -o "$work/x_client" "$source_dir/tests/e2e/x_client.c" -lX11 2>"$work/cc.err" ||
+  give_up "cannot build x_client (libx11-dev comes with libsdl2-dev): $(cat "$work/cc.err")"
+reference fresh '{Enter}'
+
+# No sound device (none here, or one ALSA cannot have): the program runs
+# silently, and nothing of ALSA's reaches standard error.
+start_program silent AUDIODEV=hw:99
+find_window || give_up "no sound device: no window titled Pentra 2 within 10 s"
+timeout 5 xdotool key Return || give_up "xdotool cannot send keys"
+shoot_until "$work/fresh.png" || give_up "no sound device: no screenshot of the editor within 10 s"
+timeout 5 xdotool key q
+wait_for_end || give_up "no sound device: q did not end the program within 10 s"
+expect_quiet_quit "no sound device"
+
+# The chord burst, through the window and through pentra2-headless.
+python3 "$source_dir/tests/e2e/chord_burst.py" 10 "$burst_keys" >"$work/burst.keys"
+burst_script=$(sed -n 1p "$work/burst.keys")
+read -r -a burst_xkeys < <(sed -n 2p "$work/burst.keys")
+reference burst_headless "{Enter}$burst_script"
+start_program burst SDL_AUDIODRIVER=dummy
+find_window || give_up "burst: no window titled Pentra 2 within 10 s"
+timeout 5 xdotool key Return || give_up "xdotool cannot send keys"
+timeout 60 xdotool key --delay 0 "${burst_xkeys[@]}" || give_up "xdotool cannot send the burst"
+checks=$((checks + 1))
+if ! running; then
+  fail "burst of $burst_keys keys: the program ended: $(tail -n 1 "$work/burst.out")"
+else
+  shoot_until "$work/burst_headless.png" ||
+    fail "burst of $burst_keys keys: the window's screen is not pentra2-headless's: $(
+      echo "same $work/burst_headless.png 0 0 319 199" | screen check "$shot" 2>&1 | head -n 1)"
+  timeout 5 xdotool key q
+  wait_for_end || give_up "burst: q did not end the program within 10 s"
+  expect_quiet_quit "burst"
+fi
+
+# One Enter sent to the program's window the moment it is first mapped leaves
+# the title: the editor's first screen, not the title, and not a second pass
+# of the editor either.
+"$work/x_client" first-key Return >"$work/first_key_watch.out" 2>"$work/first_key_watch.err" &
+first_key_pid=$!
+wait_until 10 grep -qs ready "$work/first_key_watch.out" || give_up "x_client is not watching the display"
+start_program first_key SDL_AUDIODRIVER=dummy
+wait_until 10 eval '! kill -0 $first_key_pid 2>/dev/null' || give_up "first key: no window was mapped within 10 s"
+find_window || give_up "first key: no window titled Pentra 2 within 10 s"
+checks=$((checks + 1))
+if shoot_until "$work/fresh.png"; then
+  timeout 5 xdotool key q
+  wait_for_end || give_up "first key: q did not end the program within 10 s"
+  expect_quiet_quit "first key"
+else
+  fail "first key: lost, the window is not at the editor's first screen"
+  kill -KILL "$program_pid"
+  wait "$program_pid" 2>/dev/null
+  program_pid=""
+fi
+
+# Endings from outside, in the idle editor and on the title (which draws
+# every frame, so that the destroyed window shows as an X error).
+while read -r how screen; do
+  start_program "end_${how}_$screen" SDL_AUDIODRIVER=dummy
+  find_window || give_up "$how: no window titled Pentra 2 within 10 s"
+  if [[ $screen == editor ]]; then
+    timeout 5 xdotool key Return || give_up "xdotool cannot send keys"
+    shoot_until "$work/fresh.png" || give_up "$how: no screenshot of the editor within 10 s"
+  fi
+  case $how in
+    SIG*) kill -"${how#SIG}" "$program_pid" ;;
+    destroy) timeout 5 xdotool windowclose "$window" ;;
+    kill) timeout 5 "$work/x_client" kill "$window" ;;
+  esac
+  if ! wait_for_end; then
+    fail "$how on the $screen: still running after 10 s"
+    continue
+  fi
+  expect_quiet_quit "$how on the $screen"
+done <<'EOF'
+SIGTERM editor
+SIGHUP editor
+SIGINT editor
+destroy editor
+kill editor
+destroy title
+kill title
+EOF
+
+finish
