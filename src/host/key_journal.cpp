@@ -126,7 +126,10 @@ KeyJournal::~KeyJournal() {
 
 void KeyJournal::waited() { afterWait_ = true; }
 
-void KeyJournal::took(const std::optional<KeyEvent>& key) {
+void KeyJournal::took(const std::optional<KeyEvent>& key, KeyReader reader) {
+  // A command read drops Ctrl+Break and reads on as if it had not come; on
+  // the headless host it would end the read at once.
+  if (key && key->ctrlBreak && reader == KeyReader::Poll) return;
   if (!key) {
     if (afterWait_) ++emptyLooks_;
     afterWait_ = false;
@@ -142,7 +145,8 @@ void KeyJournal::took(const std::optional<KeyEvent>& key) {
 }
 
 KeyWatch KeyJournal::watch() {
-  return KeyWatch{[this](const std::optional<KeyEvent>& key, KeyReader) { took(key); }, [this] { waited(); }};
+  return KeyWatch{[this](const std::optional<KeyEvent>& key, KeyReader reader) { took(key, reader); },
+                  [this] { waited(); }};
 }
 
 void KeyJournal::finish() {

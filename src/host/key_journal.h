@@ -10,7 +10,8 @@
 // headless host) came before each of them. So every wait that ends with the
 // next take finding nothing counts as one {wait 1}; keys typed ahead and
 // taken without a wait need none; keys thrown away unread (the typed-ahead
-// keys cleared before a prompt) are not written.
+// keys cleared before a prompt) and Ctrl+Break where a command is read
+// (which drops it) are not written.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -55,7 +56,7 @@ class KeyJournal {
 
   // What the program's key queue does, on the program thread.
   void waited();
-  void took(const std::optional<KeyEvent>& key);
+  void took(const std::optional<KeyEvent>& key, KeyReader reader);
   // Feeds this journal from a key queue.
   KeyWatch watch();
   // The waits after the last key, written when the program has ended.
