@@ -172,6 +172,17 @@ check "cut journal: $(cat "$work/replay.err")" grep -q 'cut inside' "$work/repla
 check "cut journal: $(tail -1 "$work/replay.err")" grep -q 'script ended' "$work/replay.err"
 check "cut journal: not the screen after the Save" cmp -s "$work/cut.png" "$saved_shot"
 
+# The timelapse: its first frame is the editor after the title, its last the
+# drawing before the fatal Load, each pixel 5 x 6.
+frames=(python3 "$source_dir/tests/e2e/apng_frames.py" "$work/timelapse.png")
+"$pic" timelapse "$journal" "$work/timelapse.png" --aspect 2>"$work/timelapse.err"
+check "timelapse: $(cat "$work/timelapse.err")" test -s "$work/timelapse.png"
+head -n 1 "$journal" >"$work/title.keys"
+replay --copy-dir "$work/start" --keys-file "$work/title.keys" --screen "$work/editor.png"
+check "timelapse: $("${frames[@]}" same 1 "$work/editor.png" 5 6 2>&1)" "${frames[@]}" same 1 "$work/editor.png" 5 6
+check "timelapse: $("${frames[@]}" same -1 "$work/until.png" 5 6 2>&1)" "${frames[@]}" same -1 "$work/until.png" 5 6
+check "timelapse: the session folder changed" test "$(ls "$session/pxpic")" = "ABC.PIC"
+
 # The Load listing with and without journals, in a file system of its own so
 # that the free space it shows moves only with what the program does.
 listing_shot() {
