@@ -38,7 +38,7 @@ std::vector<std::uint8_t> imageData(const AnimationFrame& frame) {
   }
   uLongf size = compressBound(static_cast<uLong>(raw.size()));
   std::vector<std::uint8_t> packed(size);
-  if (compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK) {
+  if (compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_DEFAULT_COMPRESSION) != Z_OK) {
     throw std::runtime_error("cannot compress a frame");
   }
   packed.resize(size);
