@@ -11,6 +11,7 @@
 #include "cli_options.h"
 #include "convert/animated_png.h"
 #include "convert/default_palette_png.h"
+#include "convert/host_data_file.h"
 #include "convert/indexed_png_writer.h"
 #include "device/program.h"
 #include "editor/editor.h"
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kHelp = R"(usage: pentra2-pic timelapse JOURNAL OUT.png [--every N] [--fps N]
-                             [--scale N] [--aspect] [--title] [--dir DIR]
+                             [--scale N] [--aspect] [--title] [--dir DIR] [--force]
 
 Replays a key journal of the window program (PENTRA2.JNL/*.keys) or any key
 script of pentra2-headless, and writes the drawing being made as an
@@ -44,6 +45,7 @@ and the screen at the end; the Load listing is left out.
               default the folder that holds the journal's PENTRA2.JNL, else
               the current folder. It is not changed: the program runs in a
               temporary copy.
+  --force     replace an output file that exists already
 )";
 
 struct UsageError {
@@ -156,9 +158,11 @@ TimelapseOptions parseTimelapse(const std::vector<std::string>& args) {
       scale = number(1, 16);
     } else if (option.name == "--dir") {
       options.dir = value();
-    } else if ((option.name == "--aspect" || option.name == "--title") && !option.attached) {
+    } else if ((option.name == "--aspect" || option.name == "--title" || option.name == "--force") &&
+               !option.attached) {
       aspect = aspect || option.name == "--aspect";
       options.title = options.title || option.name == "--title";
+      options.force = options.force || option.name == "--force";
     } else {
       throw UsageError{"unknown option " + args[i]};
     }
@@ -179,7 +183,7 @@ TimelapseResult makeTimelapse(const TimelapseOptions& options) {
   run.redirected = true;
   std::ostringstream console;
   run.console = &console;
-  const fs::path out = fs::absolute(options.out);
+  const fs::path out = isStandardStream(options.out) ? options.out : fs::absolute(options.out);
   const fs::path before = fs::current_path();
   FolderCopy copy(sessionFolder(options));
   fs::current_path(copy.path());
@@ -200,7 +204,8 @@ TimelapseResult makeTimelapse(const TimelapseOptions& options) {
   frames.offer(snapshotOf(headless.frame));
   fs::current_path(before);
   if (!frames.png()) throw std::runtime_error(options.journal.string() + ": the program never showed its drawing screen");
-  frames.png()->write(out);
+  writeOutputFile(out, options.force ? Existing::Replace : Existing::Refuse,
+                  [&](const fs::path& file) { frames.png()->write(file); });
   result.frames = frames.png()->frames();
   return result;
 }
@@ -222,6 +227,9 @@ int timelapseCommand(const std::vector<std::string>& args) {
   } catch (const UsageError& error) {
     std::cerr << "pentra2-pic: timelapse: " << error.message << " (see pentra2-pic timelapse --help)\n";
     return 2;
+  } catch (const ConvertError& error) {
+    std::cerr << "pentra2-pic: " << error.file << ": " << error.text << "\n";
+    return 1;
   } catch (const KeyScriptError& error) {
     std::cerr << "pentra2-pic: timelapse: " << error.what() << "\n";
     return 1;

@@ -17,6 +17,7 @@ struct TimelapseOptions {
   int fps = 10;
   int scaleX = 1, scaleY = 1;
   bool title = false;  // the title's animation too
+  bool force = false;  // replace an output file that exists already
 };
 
 struct TimelapseResult {
@@ -25,7 +26,7 @@ struct TimelapseResult {
 };
 
 // Throws std::runtime_error (or std::filesystem::filesystem_error) naming
-// what failed.
+// what failed, ConvertError when the output cannot be written.
 TimelapseResult makeTimelapse(const TimelapseOptions& options);
 
 // The command line after "timelapse": its exit status (0, 1 when it
