@@ -10,6 +10,7 @@
 #include "cli_options.h"
 #include "device/program.h"
 #include "editor/editor.h"
+#include "host/folder_copy.h"
 #include "host/headless_host.h"
 #include "convert/indexed_png_writer.h"
 
@@ -18,8 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "usage: pentra2-headless [--dir DIR] [--keys SCRIPT | --keys-file FILE] "
-    "[--screen OUT.png] [--tones OUT.txt] [--redirected]";
+    "usage: pentra2-headless [--dir DIR | --copy-dir DIR] [--keys SCRIPT | --keys-file FILE] "
+    "[--screen OUT.png] [--until-stop] [--tones OUT.txt] [--redirected]";
 
 constexpr const char* kHelp = R"(
 
@@ -28,12 +29,19 @@ What the program writes to the terminal comes out on standard output.
 
   --dir DIR          the folder the program runs in (default: the current
                      folder); it needs pxdat/ and, for Save and Load, pxpic/
+  --copy-dir DIR     run in a temporary copy of DIR (without its key
+                     journals), removed afterwards: DIR is not changed
   --keys SCRIPT      the keys to type: characters type themselves; {Enter},
                      {Esc}, {F1}, {Ctrl+C}, {Pad4}, {Alt+130} ... are named
                      keys, {{ is a {, {wait N} lets N frames pass, {snap
                      FILE.png} writes the screen at that moment
-  --keys-file FILE   the key script from a file
+  --keys-file FILE   the key script from a file, such as a key journal of
+                     the window program (PENTRA2.JNL/*.keys); a file cut
+                     inside its last {...} runs up to that item
   --screen OUT.png   the graphics screen at the end, as an indexed PNG
+  --until-stop       when the program stopped by itself (a fatal report, a
+                     break, q), --screen is the screen just before the
+                     command key that stopped it: the last drawing
   --tones OUT.txt    one line per note the speaker played
   --redirected       the console counts as redirected (no key prompt after
                      a failure)
@@ -51,6 +59,9 @@ struct UsageError {
 
 struct Options {
   fs::path dir = ".";
+  bool dirGiven = false;
+  std::optional<fs::path> copyDir;
+  bool untilStop = false;
   std::optional<std::string> keys;
   std::optional<fs::path> keysFile;
   std::optional<fs::path> screen;
@@ -64,26 +75,30 @@ Options parseOptions(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     auto [option, attached] = splitOption(argv[i]);
-    if (option == "--redirected" || option == "--help" || option == "--version") {
+    if (option == "--redirected" || option == "--until-stop" || option == "--help" || option == "--version") {
       if (attached) throw UsageError{option + " takes no value"};
       options.redirected = options.redirected || option == "--redirected";
+      options.untilStop = options.untilStop || option == "--until-stop";
       options.help = options.help || option == "--help";
       options.version = options.version || option == "--version";
       continue;
     }
-    if (option != "--dir" && option != "--keys" && option != "--keys-file" && option != "--screen" &&
-        option != "--tones") {
+    if (option != "--dir" && option != "--copy-dir" && option != "--keys" && option != "--keys-file" &&
+        option != "--screen" && option != "--tones") {
       throw UsageError{"unknown option " + option};
     }
     if (!attached && i + 1 == argc) throw UsageError{option + " needs a value"};
     std::string value = attached ? *attached : argv[++i];
     if (option == "--dir") options.dir = value;
+    if (option == "--dir") options.dirGiven = true;
+    if (option == "--copy-dir") options.copyDir = value;
     if (option == "--keys") options.keys = value;
     if (option == "--keys-file") options.keysFile = value;
     if (option == "--screen") options.screen = value;
     if (option == "--tones") options.tones = value;
   }
   if (options.keys && options.keysFile) throw UsageError{"--keys and --keys-file exclude each other"};
+  if (options.dirGiven && options.copyDir) throw UsageError{"--dir and --copy-dir exclude each other"};
   return options;
 }
 
@@ -106,8 +121,21 @@ fs::path outputPath(const fs::path& path) {
   return absolute;
 }
 
+// A key file cut short (a journal of a run that was killed) is taken up to
+// its last whole item.
+std::string keysFileScript(const fs::path& path) {
+  std::string text = readKeysFile(path);
+  const std::size_t whole = wholeItemsOf(text).size();
+  if (whole < text.size()) {
+    std::cerr << "pentra2-headless: " << path.string() << " is cut inside its last {...} at byte "
+              << whole + 1 << "; running what comes before it" << std::endl;
+    text.resize(whole);
+  }
+  return text;
+}
+
 std::vector<ScriptItem> scriptOf(const Options& options) {
-  std::string text = options.keysFile ? readKeysFile(*options.keysFile) : options.keys.value_or("");
+  std::string text = options.keysFile ? keysFileScript(*options.keysFile) : options.keys.value_or("");
   std::vector<ScriptItem> script;
   try {
     script = parseKeyScript(text);
@@ -148,15 +176,33 @@ int run(int argc, char** argv) {
   if (options.tones) options.tones = outputPath(*options.tones);
   std::ostringstream toneLog;
   host.toneLog = &toneLog;
-  enterFolder(options.dir);
+  std::optional<FolderCopy> copy;
+  if (options.copyDir) {
+    if (!fs::is_directory(*options.copyDir)) throw UsageError{"no folder " + options.copyDir->string()};
+    copy.emplace(*options.copyDir);
+  }
+  enterFolder(copy ? copy->path() : options.dir);
 
   HeadlessHost headless(std::move(host));
+  // The screen each time the program reads a command key, before the key.
+  std::optional<FrameSnapshot> beforeCommand;
+  if (options.untilStop) {
+    headless.keys.watch({[&](const std::optional<KeyEvent>& key, KeyReader reader) {
+                           if (key && reader == KeyReader::Poll) beforeCommand = snapshotOf(headless.frame);
+                         },
+                         {}});
+  }
   runProgram(headless, runEditor);
   std::cout.flush();
+  if (copy) fs::current_path(fs::temp_directory_path());
 
   // The display leaves the last graphics screen in the frame buffer when
   // text mode comes back.
-  if (options.screen) writeIndexedPng(options.screen->string(), snapshotOf(headless.frame));
+  const bool stoppedItself = !headless.scriptEnded();
+  if (options.screen) {
+    writeIndexedPng(options.screen->string(),
+                    stoppedItself && beforeCommand ? *beforeCommand : snapshotOf(headless.frame));
+  }
   if (options.tones) writeFile(*options.tones, toneLog.str());
   std::cerr << (headless.scriptEnded() ? "pentra2-headless: script ended"
                                        : "pentra2-headless: program ended")

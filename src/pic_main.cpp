@@ -20,6 +20,7 @@
 #include "convert/picture_names.h"
 #include "convert/picture_png.h"
 #include "convert/title_png.h"
+#include "host/timelapse.h"
 
 namespace {
 
@@ -39,6 +40,9 @@ commands:
   from-dat IN.DAT OUT.png                         title image file to PNG
   palette OUT.gpl|OUT.pal|OUT.act|OUT.png         the default palette as a
                                                   file for drawing programs
+  timelapse JOURNAL OUT.png [--every N] [--fps N] [--scale N] [--aspect]
+                                                  a key journal replayed as
+                                                  an animated PNG
 
 to-png and from-png also take several inputs with --out-dir DIR. Every
 command takes --force. "-" as IN is standard input, as OUT standard output.
@@ -395,6 +399,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args[0] == "--version") return printVersion("pentra2-pic");
+  if (args[0] == "timelapse") return timelapseCommand({args.begin() + 1, args.end()});
   const CommandInfo* info = findCommand(args[0]);
   if (!info) return usageError("", "unknown command " + args[0]);
   args.erase(args.begin());

@@ -17,7 +17,7 @@ struct Devices {
         display(host),
         keyboard(host),
         entry(host, display, keyboard),
-        drive(std::move(driveRoot)),
+        drive(std::move(driveRoot), host.ownFilesBytes),
         file(drive.opener(), transfer),
         music(host) {}
 

@@ -131,7 +131,9 @@ bool Drive::insideRoot(const std::filesystem::path& folder) const {
   return rootEnd == root.end();
 }
 
-Drive::Drive(std::filesystem::path root) : root_(std::move(root)) {}
+Drive::Drive(std::filesystem::path root,
+             std::function<std::uint64_t(const std::filesystem::path&)> hostBytes)
+    : root_(std::move(root)), hostBytes_(std::move(hostBytes)) {}
 
 OpenedFile Drive::openFile(std::string_view name, FileAccess access, const Where& where) const {
   DosPath path = dosPath(name, where);
@@ -175,6 +177,7 @@ FolderContents Drive::listFolder(std::string_view name, const Where& where) cons
     stopWithError(errorCodeOf(errno, HostStep::Folder), where);
   }
   contents.freeBytes = static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
+  if (hostBytes_) contents.freeBytes += hostBytes_(folder);
   return contents;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,10 @@ class Drive {
  public:
   // root is the host folder that stands for C:\ (the folder the program was
   // started in).
-  explicit Drive(std::filesystem::path root);
+  // hostBytes: the bytes of the host's own files on the file system of a
+  // folder, counted as free space (Host::ownFilesBytes).
+  explicit Drive(std::filesystem::path root,
+                 std::function<std::uint64_t(const std::filesystem::path&)> hostBytes = {});
 
   // Opens the file a DOS name stands for. A new file gets the upper-case
   // name; an existing one keeps its host name. A file is never written
@@ -51,4 +55,5 @@ class Drive {
   bool insideRoot(const std::filesystem::path& folder) const;
 
   std::filesystem::path root_;
+  std::function<std::uint64_t(const std::filesystem::path&)> hostBytes_;
 };

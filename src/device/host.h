@@ -2,6 +2,9 @@
 // thread calls these; the host shares its frame buffer, keyboard buffer and
 // speaker with the program.
 #pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string_view>
 
 #include "device/frame_buffer.h"
@@ -15,6 +18,10 @@ class Host {
   FrameBuffer frame;
   KeyQueue keys;
   Speaker speaker;
+  // The bytes the host's own files (a key journal) take on the file system
+  // of a folder of the start folder; the folder listing counts them as free,
+  // so that they never show in the program. Unset: none.
+  std::function<std::uint64_t(const std::filesystem::path& folder)> ownFilesBytes;
 
   // The program found the keyboard buffer empty: wait until a key arrives or
   // the next display frame (headless: deliver the next scripted key or let one

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -15,8 +16,22 @@ struct KeyEvent {
   bool operator==(const KeyEvent&) const = default;
 };
 
+// Who takes a key: the program reading a command without waiting (the title,
+// the command loop) or waiting for one (line entry, the key prompt).
+enum class KeyReader { Poll, Wait };
+
+// What a key journal is told, on the taking thread: every take and what it
+// found, and every end of a wait in waitUntil.
+struct KeyWatch {
+  std::function<void(const std::optional<KeyEvent>&, KeyReader)> took;
+  std::function<void()> waited;
+};
+
 class KeyQueue {
  public:
+  // Set before the program starts.
+  void watch(KeyWatch watch) { watch_ = std::move(watch); }
+
   void push(KeyEvent key) {
     {
       std::lock_guard guard(lock_);
@@ -25,11 +40,16 @@ class KeyQueue {
     arrived_.notify_all();
   }
 
-  std::optional<KeyEvent> take() {
-    std::lock_guard guard(lock_);
-    if (keys_.empty()) return std::nullopt;
-    KeyEvent key = keys_.front();
-    keys_.pop_front();
+  std::optional<KeyEvent> take(KeyReader reader = KeyReader::Wait) {
+    std::optional<KeyEvent> key;
+    {
+      std::lock_guard guard(lock_);
+      if (!keys_.empty()) {
+        key = keys_.front();
+        keys_.pop_front();
+      }
+    }
+    if (watch_.took) watch_.took(key, reader);
     return key;
   }
 
@@ -48,6 +68,8 @@ class KeyQueue {
     std::unique_lock guard(lock_);
     arrived_.wait_until(guard, deadline, [&] { return !keys_.empty() || woken_; });
     woken_ = false;
+    guard.unlock();
+    if (watch_.waited) watch_.waited();
   }
 
   void wake() {
@@ -63,4 +85,5 @@ class KeyQueue {
   std::condition_variable arrived_;
   std::deque<KeyEvent> keys_;
   bool woken_ = false;
+  KeyWatch watch_;
 };

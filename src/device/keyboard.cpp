@@ -14,7 +14,7 @@ std::string keyString(const KeyEvent& key) {
 std::string Keyboard::pollKey() {
   bool waited = false;
   for (;;) {
-    std::optional<KeyEvent> key = host_.keys.take();
+    std::optional<KeyEvent> key = host_.keys.take(KeyReader::Poll);
     if (!key) {
       if (host_.closeRequested()) endProgram();
       if (waited) return "";
@@ -30,7 +30,7 @@ std::string Keyboard::pollKey() {
 
 KeyEvent Keyboard::waitKey() {
   for (;;) {
-    if (std::optional<KeyEvent> key = host_.keys.take()) return *key;
+    if (std::optional<KeyEvent> key = host_.keys.take(KeyReader::Wait)) return *key;
     if (host_.closeRequested()) endProgram();
     host_.waitForInput();
   }

@@ -55,12 +55,13 @@ void closeDown(Devices& dev, const ProgramStop& stop) {
 
 }  // namespace
 
-int runProgram(Host& host, const std::function<void(Devices&)>& program) {
+int runProgram(Host& host, const std::function<void(Devices&)>& program, StopKind* stoppedBy) {
   Devices dev(host, std::filesystem::current_path());
   try {
     program(dev);
     endProgram();
   } catch (const ProgramStop& stop) {
+    if (stoppedBy) *stoppedBy = stop.kind;
     closeDown(dev, stop);
   }
   return 0;

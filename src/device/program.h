@@ -1,8 +1,10 @@
 // The program thread's top: runs the program and, however it stops, the
-// closing sequence once. Returns the exit status (always 0).
+// closing sequence once. Returns the exit status (always 0); stoppedBy, when
+// given, receives how the program stopped.
 #pragma once
 #include <functional>
 
 #include "device/devices.h"
 
-int runProgram(Host& host, const std::function<void(Devices&)>& program);
+int runProgram(Host& host, const std::function<void(Devices&)>& program,
+               StopKind* stoppedBy = nullptr);

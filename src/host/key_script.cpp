@@ -76,6 +76,11 @@ ScriptItem namedItem(std::string_view inside, std::size_t position) {
     if (!code || *code > 255) fail("{Alt+N} needs a code 0..255, not {" + std::string(inside) + "}", position);
     return KeyEvent{static_cast<std::uint8_t>(*code), 0};
   }
+  if (auto number = argumentOf(inside, "Scan")) {
+    auto code = wholeNumber(*number);
+    if (!code || *code > 255) fail("{Scan N} needs a scan code 0..255, not {" + std::string(inside) + "}", position);
+    return KeyEvent{0, static_cast<std::uint8_t>(*code)};
+  }
   if (auto count = argumentOf(inside, "wait")) {
     auto frames = wholeNumber(*count);
     if (!frames) fail("{wait N} needs a whole number of frames, not {" + std::string(inside) + "}", position);
@@ -85,7 +90,7 @@ ScriptItem namedItem(std::string_view inside, std::size_t position) {
     if (file->empty()) fail("{snap FILE} needs a file name", position);
     return SnapScreen{std::string(*file)};
   }
-  if (sameName(inside, "wait") || sameName(inside, "snap")) {
+  if (sameName(inside, "wait") || sameName(inside, "snap") || sameName(inside, "Scan")) {
     fail("{" + std::string(inside) + "} needs an argument", position);
   }
   fail("unknown key name {" + std::string(inside) + "}", position);
@@ -129,4 +134,32 @@ std::vector<ScriptItem> parseKeyScript(std::string_view script) {
     }
   }
   return items;
+}
+
+std::string_view wholeItemsOf(std::string_view script) {
+  std::size_t at = 0;
+  while ((at = script.find('{', at)) != std::string_view::npos) {
+    if (at + 1 < script.size() && script[at + 1] == '{') {
+      at += 2;
+      continue;
+    }
+    const std::size_t close = script.find_first_of("{}", at + 1);
+    if (close == std::string_view::npos) return script.substr(0, at);
+    at = close + 1;
+  }
+  return script;
+}
+
+std::string scriptTextOf(const KeyEvent& key) {
+  if (key.ctrlBreak) return "{Ctrl+Break}";
+  const std::uint8_t code = key.code;
+  if (code == '{') return "{{";
+  if (code >= 32 && code < 127) return std::string(1, static_cast<char>(code));
+  for (const auto& named : kNamedKeys) {
+    const bool same = code != 0 ? named.key.code == code : named.key.code == 0 && named.key.scan == key.scan;
+    if (same && !named.key.ctrlBreak) return "{" + std::string(named.name) + "}";
+  }
+  if (code >= 1 && code <= 26) return std::string("{Ctrl+") + static_cast<char>('A' + code - 1) + "}";
+  if (code != 0) return "{Alt+" + std::to_string(code) + "}";
+  return "{Scan " + std::to_string(key.scan) + "}";
 }

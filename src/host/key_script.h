@@ -5,6 +5,7 @@
 // code page 437 byte (é types 130); other bytes type themselves. Line breaks
 // (CR, LF) are ignored so a script file may be split over lines: Enter is
 // {Enter}. Key names are matched without regard to case ({enter} = {Enter}).
+// {Scan N} is a key with scan code N and no character code.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -36,3 +37,13 @@ struct KeyScriptError : std::runtime_error {
 
 // Throws KeyScriptError naming the fault and its byte position.
 std::vector<ScriptItem> parseKeyScript(std::string_view script);
+
+// The script up to a last {...} that the text's end cuts short (a key journal
+// cut by a crash); the whole script when nothing is cut.
+std::string_view wholeItemsOf(std::string_view script);
+
+// The script text that types key: the character itself, {{, a named key,
+// {Ctrl+X}, {Alt+N} for other codes, {Scan N} for a key with only a scan
+// code and no name. Parsed back it gives a key the program takes the same
+// way (a key with a character code is told by its code alone).
+std::string scriptTextOf(const KeyEvent& key);

@@ -33,6 +33,8 @@ grep -q '{Nope}' "$work/bad_name.err" || fail "bad_name: the message does not na
 expect_usage_error open_brace --keys 'ab{Enter'
 expect_usage_error bad_wait --keys '{wait many}'
 expect_usage_error missing_dir --dir "$work/no-such-folder" --keys q
+expect_usage_error dir_and_copy --dir "$work" --copy-dir "$work" --keys q
+expect_usage_error missing_copy --copy-dir "$work/no-such-folder" --keys q
 expect_usage_error screen_folder --screen no-such-folder/s.png --keys q
 expect_usage_error snap_folder --keys '{snap no-such-folder/s.png}q'
 expect_usage_error flag_value --redirected=yes

@@ -52,7 +52,7 @@ number_lines() {
 run help --help
 expect_status help 0
 grep -q '^usage: pentra2-pic COMMAND' "$work/help.out" || fail "help: no usage line"
-for command in to-png from-png title from-dat palette; do
+for command in to-png from-png title from-dat palette timelapse; do
   run "help_$command" "$command" --help
   expect_status "help_$command" 0
   grep -q "^usage: pentra2-pic $command " "$work/help_$command.out" || fail "help_$command: no usage line"
@@ -68,6 +68,9 @@ expect_usage_error scale_zero to-png a.pic b.png --scale 0
 expect_usage_error scale_17 to-png a.pic b.png --scale 17
 expect_usage_error scale_word to-png a.pic b.png --scale two
 expect_usage_error scale_missing to-png a.pic b.png --scale
+expect_usage_error timelapse_one_file timelapse a.keys
+expect_usage_error timelapse_fps timelapse a.keys b.png --fps 0
+expect_usage_error timelapse_every timelapse a.keys b.png --every x
 expect_usage_error at_one from-png a.png b.pic --at 5
 expect_usage_error at_fraction from-png a.png b.pic --at 5 6.5
 expect_usage_error at_on_to_png to-png a.pic b.png --at 1 2

@@ -159,13 +159,16 @@ sys.exit(not any(at(x, y) for y in range(screen.height - title.height + 1)
 EOF
 quit
 
-# A second start finds the folder and changes nothing in it.
+# A second start finds the folder and changes nothing in it but the key
+# journals (every run adds one).
 printf ' 149 \r\n 151 \r\n 109 \r\n 111 \r\n 3 \r\n' >"$folder/PXPIC/DOT.PIC"
 rm -f "$folder"/pentra2-*.png
-before=$(cd "$folder" && find . -printf '%p %s %T@\n' | sort && md5sum PXPIC/* PXDAT/*)
+contents() { (cd "$folder" && find . -path ./PENTRA2.JNL -prune -o -printf '%p %s %T@\n' | sort && md5sum PXPIC/* PXDAT/*); }
+before=$(contents)
 start
 quit
-after=$(cd "$folder" && find . -printf '%p %s %T@\n' | sort && md5sum PXPIC/* PXDAT/*)
+after=$(contents)
+[[ -n $(ls "$folder"/PENTRA2.JNL/*.keys 2>/dev/null) ]] || fail "no key journal in $folder/PENTRA2.JNL"
 [[ $before == "$after" ]] || fail "the second start changed the folder: $(diff <(echo "$before") <(echo "$after"))"
 
 echo "package_test: $failures failures"

@@ -103,3 +103,26 @@ TEST(Cp437Test, MapsBothHalvesAndRefusesTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CutScript {
+  std::string script;
+  std::string whole;
+};
+
+class CutScriptTest : public testing::TestWithParam<CutScript> {};
+
+TEST_P(CutScriptTest, RunsUpToTheLastWholeItem) {
+  EXPECT_EQ(wholeItemsOf(GetParam().script), GetParam().whole) << GetParam().script;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, CutScriptTest,
+                         testing::Values(CutScript{"", ""}, CutScript{"ab{Enter}", "ab{Enter}"},
+                                         CutScript{"ab\n{wait 1", "ab\n"}, CutScript{"a{", "a"},
+                                         CutScript{"a{{", "a{{"}, CutScript{"a{{{Ent", "a{{"},
+                                         CutScript{"{wait 3}x\n{Alt+13", "{wait 3}x\n"},
+                                         // Not cut: a fault the parser reports.
+                                         CutScript{"{Ent{er}", "{Ent{er}"}));
+
+}  // namespace
