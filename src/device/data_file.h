@@ -55,6 +55,11 @@ class DataFile {
 
  private:
   enum class Mode { Closed, Reading, Writing };
+  // The longest line of a whole number: sign place, 7 digits, " \r\n".
+  static constexpr std::size_t kLineMax = 11;
+
+  static std::size_t wholeNumberLine(float v, char (&line)[kLineMax]);
+  bool takeWholeNumberLine(NumberTarget target, double& value);
 
   void openFile(std::string_view name, Mode mode, const Where& where);
   void requireWriting(const Where& where) const;

@@ -53,13 +53,6 @@ void Display::requireGraphics(const Where& where) const {
   if (mode_ == ScreenMode::Text) stopWithError(error::IllegalFunctionCall, where);
 }
 
-// A colour is a 16-bit integer: outside -32768..32767 it is an overflow.
-int Display::drawColour(double colour, const Where& where) const {
-  int c = toInt16(colour, where);
-  if (c == -1) return textColor_;
-  return mode_ == ScreenMode::Vga12 ? (c & 15) : (c & 255);
-}
-
 void Display::setScreenMode(int mode, const Where& where) {
   ScreenMode wanted;
   if (mode == 0x13) {
@@ -290,6 +283,26 @@ void Display::setPixel(double x, double y, double colour, const Where& where) {
   std::lock_guard guard(frame_.lock);
   setPixelLocked(px, py, c);
   frame_.changed();
+}
+
+void Display::RowWalk::finishRow() {
+  if (drawn_) display_.frame_.changed();
+  drawn_ = false;
+  line_ = nullptr;
+  if (hold_.owns_lock()) hold_.unlock();
+}
+
+void Display::RowWalk::startRow(double y, const Where& where) {
+  finishRow();
+  display_.requireGraphics(where);
+  if (display_.host_.closeRequested()) endProgram();
+  hold_.lock();
+  const FrameBuffer& frame = display_.frame_;
+  const int py = roundToInt(y);
+  if (py >= 0 && py < frame.height) {
+    line_ = display_.frame_.pixels.data() + static_cast<std::size_t>(py) * frame.width;
+    width_ = frame.width;
+  }
 }
 
 int Display::readPixel(double x, double y, const Where& where) {

@@ -4,10 +4,12 @@
 // the host's frame buffer.
 #pragma once
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 
 #include "device/frame_buffer.h"
 #include "device/host.h"
+#include "device/rounding.h"
 #include "device/stop.h"
 
 struct ModeShape;
@@ -31,6 +33,43 @@ class Display {
   // clipping set-up; off the screen it draws nothing.
   void setPixel(double x, double y, double colour, const Where& where = Where::current());
   int readPixel(double x, double y, const Where& where = Where::current());
+
+  // A walk over many pixels row by row (Save, reload): readPixel and
+  // setPixel along the row last started, with the frame held for the whole
+  // row and the close request looked at once a row, not at every pixel.
+  class RowWalk {
+   public:
+    explicit RowWalk(Display& display) : display_(display), hold_(display.frame_.lock, std::defer_lock) {}
+    ~RowWalk() { finishRow(); }
+    RowWalk(const RowWalk&) = delete;
+    RowWalk& operator=(const RowWalk&) = delete;
+
+    // Lets the host have the frame, ends the program on a closed window as
+    // setPixel does, and holds the frame for row y.
+    void startRow(double y, const Where& where = Where::current());
+    // -1 off the screen, as readPixel.
+    int read(double x) const {
+      const int px = roundToInt(x);
+      return line_ && px >= 0 && px < width_ ? line_[px] : -1;
+    }
+    // As setPixel: the colour is checked even where nothing is drawn.
+    void set(double x, double colour, const Where& where = Where::current()) {
+      const int c = display_.drawColour(colour, where);
+      const int px = roundToInt(x);
+      if (!line_ || px < 0 || px >= width_) return;
+      line_[px] = static_cast<std::uint8_t>(c);
+      drawn_ = true;
+    }
+
+   private:
+    void finishRow();
+
+    Display& display_;
+    std::unique_lock<std::mutex> hold_;
+    std::uint8_t* line_ = nullptr;  // none off the screen
+    int width_ = 0;
+    bool drawn_ = false;
+  };
   void drawCircle(double x, double y, double radius, double colour,
                   const Where& where = Where::current());
   void restoreStartMode();
@@ -71,7 +110,12 @@ class Display {
   void scrollUp();
   void setPixelLocked(int x, int y, int colour);
   void requireGraphics(const Where& where) const;
-  int drawColour(double colour, const Where& where) const;
+  // A colour is a 16-bit integer: outside -32768..32767 it is an overflow.
+  int drawColour(double colour, const Where& where) const {
+    const int c = toInt16(colour, where);
+    if (c == -1) return textColor_;
+    return mode_ == ScreenMode::Vga12 ? (c & 15) : (c & 255);
+  }
 
   Host& host_;
   FrameBuffer& frame_;

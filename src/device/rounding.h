@@ -9,6 +9,8 @@
 // Rounded, halves to even, saturated far outside any screen so that
 // absurd coordinates stay defined.
 inline int roundToInt(double v) {
+  // Whole numbers, by far the most common, are themselves.
+  if (v > -1e9 && v < 1e9 && static_cast<double>(static_cast<int>(v)) == v) return static_cast<int>(v);
   if (std::isnan(v)) return 0;
   double r = std::nearbyint(v);
   if (r > 1e9) return 1'000'000'000;
@@ -18,6 +20,9 @@ inline int roundToInt(double v) {
 
 // Rounded to a 16-bit integer; outside -32768..32767 stops with "Overflow".
 inline std::int16_t toInt16(double v, const Where& where = Where::current()) {
+  if (v >= -32768.0 && v <= 32767.0 && static_cast<double>(static_cast<int>(v)) == v) {
+    return static_cast<std::int16_t>(v);
+  }
   double r = std::nearbyint(v);
   if (!(r >= -32768.0 && r <= 32767.0)) stopWithError(error::Overflow, where);
   return static_cast<std::int16_t>(r);

@@ -1,63 +1,50 @@
 #include "storage/picture_file.h"
 
-#include "storage/picture_walk.h"
+namespace {
 
-void writePictureFile(DataFile& file, std::string_view path, const SaveBox& box,
-                      const std::function<float(float x, float y)>& pixelAt, const Where& where) {
-  PictureWalk walk(box);
-  file.openForWriting(path, where);
-  file.writeNumber(box.minX, where);
-  file.writeNumber(box.maxX, where);
-  file.writeNumber(box.minY, where);
-  file.writeNumber(box.maxY, where);
-  for (;;) {
-    const float columnBefore = walk.x(), rowBefore = walk.y();
-    walk.step();
-    if (walk.pastLastRow()) break;
-    // Beyond 2^24 a float no longer changes by 1: a walk that stands still
-    // would never end and would fill the disk, so such a box is an overflow.
-    if (walk.x() == columnBefore && walk.y() == rowBefore) stopWithError(error::Overflow, where);
-    file.writeNumber(pixelAt(walk.x(), walk.y()), where);
+// The screen row under the walk's pixel, taken afresh whenever the walk
+// starts a new row (its y changes or its x does not grow), so a closed
+// window is seen at least once a row.
+class ScreenRows {
+ public:
+  ScreenRows(Display& display, const Where& where) : walk_(display), where_(where) {}
+
+  Display::RowWalk& at(float x, float y) {
+    if (!started_ || y != y_ || !(x > x_)) {
+      walk_.startRow(y, where_);
+      started_ = true;
+      y_ = y;
+    }
+    x_ = x;
+    return walk_;
   }
-  file.closeFile(where);
-}
 
-SaveBox readPictureFile(DataFile& file, std::string_view path,
-                        const std::function<void(float x, float y, float colour)>& put,
-                        const Where& where) {
-  file.openForReading(path, where);
-  SaveBox box;
-  box.minX = static_cast<float>(file.readNumber(NumberTarget::Single, where));
-  box.maxX = static_cast<float>(file.readNumber(NumberTarget::Single, where));
-  box.minY = static_cast<float>(file.readNumber(NumberTarget::Single, where));
-  box.maxY = static_cast<float>(file.readNumber(NumberTarget::Single, where));
-  PictureWalk walk(box);
-  // The writer's walk, but it stops only at the end of the file and reads
-  // at least one value.
-  do {
-    walk.step();
-    put(walk.x(), walk.y(), static_cast<float>(file.readNumber(NumberTarget::Single, where)));
-  } while (!file.atEndOfFile(where));
-  file.closeFile(where);
-  return box;
-}
+ private:
+  Display::RowWalk walk_;
+  const Where& where_;
+  bool started_ = false;
+  float x_ = 0, y_ = 0;
+};
+
+}  // namespace
 
 void writePicture(Devices& dev, std::string_view path, const SaveBox& box, const Where& where) {
-  Display& display = dev.display;
+  ScreenRows screen(dev.display, where);
   writePictureFile(
       dev.file, path, box,
       [&](float x, float y) {
-        const int v = display.readPixel(x, y, where);
-        display.setPixel(x, y, 9, where);
-        return static_cast<float>(v);
+        Display::RowWalk& row = screen.at(x, y);
+        const int v = row.read(x);
+        row.set(x, 9, where);
+        return v;
       },
       where);
 }
 
 SaveBox readPicture(Devices& dev, std::string_view path, const Where& where) {
-  Display& display = dev.display;
-  display.clearScreen();
+  dev.display.clearScreen();
+  ScreenRows screen(dev.display, where);
   return readPictureFile(
-      dev.file, path, [&](float x, float y, float colour) { display.setPixel(x, y, colour, where); },
+      dev.file, path, [&](float x, float y, float colour) { screen.at(x, y).set(x, colour, where); },
       where);
 }

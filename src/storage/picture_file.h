@@ -1,24 +1,57 @@
 // Picture files: the four bounds of a frame rectangle, then one colour per
 // pixel of its interior, row by row, each a data line.
 #pragma once
-#include <functional>
 #include <string_view>
 
 #include "device/devices.h"
+#include "storage/picture_walk.h"
 #include "storage/save_box.h"
 
-// Writes a picture file of box, asking pixelAt for each interior pixel in
-// file order.
-void writePictureFile(DataFile& file, std::string_view path, const SaveBox& box,
-                      const std::function<float(float x, float y)>& pixelAt,
-                      const Where& where = Where::current());
+// Writes a picture file of box, asking pixelAt(x, y) for each interior
+// pixel's value in file order.
+template <typename PixelAt>
+void writePictureFile(DataFile& file, std::string_view path, const SaveBox& box, PixelAt&& pixelAt,
+                      const Where& where = Where::current()) {
+  PictureWalk walk(box);
+  file.openForWriting(path, where);
+  file.writeNumber(box.minX, where);
+  file.writeNumber(box.maxX, where);
+  file.writeNumber(box.minY, where);
+  file.writeNumber(box.maxY, where);
+  for (;;) {
+    const float columnBefore = walk.x(), rowBefore = walk.y();
+    walk.step();
+    if (walk.pastLastRow()) break;
+    // Beyond 2^24 a float no longer changes by 1: a walk that stands still
+    // would never end and would fill the disk, so such a box is an overflow.
+    if (walk.x() == columnBefore && walk.y() == rowBefore) stopWithError(error::Overflow, where);
+    file.writeNumber(static_cast<float>(pixelAt(walk.x(), walk.y())), where);
+  }
+  file.closeFile(where);
+}
 
-// Reads a picture file, handing each value to put at the position the
-// writer took it from; values beyond the interior go on into the rows
-// below. Returns the bounds.
-SaveBox readPictureFile(DataFile& file, std::string_view path,
-                        const std::function<void(float x, float y, float colour)>& put,
-                        const Where& where = Where::current());
+// Reads a picture file, handing each value to put(x, y, value) at the
+// position the writer took it from; values beyond the interior go on into
+// the rows below. Returns the bounds.
+template <typename Put>
+SaveBox readPictureFile(DataFile& file, std::string_view path, Put&& put,
+                        const Where& where = Where::current()) {
+  file.openForReading(path, where);
+  SaveBox box;
+  box.minX = static_cast<float>(file.readNumber(NumberTarget::Single, where));
+  box.maxX = static_cast<float>(file.readNumber(NumberTarget::Single, where));
+  box.minY = static_cast<float>(file.readNumber(NumberTarget::Single, where));
+  box.maxY = static_cast<float>(file.readNumber(NumberTarget::Single, where));
+  PictureWalk walk(box);
+  // The writer's walk, but it stops only at the end of the file and reads
+  // at least one value.
+  do {
+    walk.step();
+    put(walk.x(), walk.y(), static_cast<float>(file.readNumber(NumberTarget::Single, where)));
+  } while (!file.atEndOfFile(where));
+  file.closeFile(where);
+  return box;
+}
 
 // Writes the interior of box from the screen to path; each pixel turns
 // colour 9 as it is written, to show the progress.

@@ -70,7 +70,7 @@ TEST(PictureSave, AClosedWindowEndsASaveAndKeepsTheOldPicture) {
   const std::string old = " 149 \r\n 151 \r\n 109 \r\n 111 \r\n 3 \r\n";
   std::ofstream(start.path() / "pxpic" / "P.PIC", std::ios::binary) << old;
   FakeHost host;
-  host.closeAfterLooks = 5000;
+  host.closeAfterLooks = 100;  // looked at once a row: 178 rows
   const fs::path before = fs::current_path();
   fs::current_path(start.path());
   bool ended = false;
