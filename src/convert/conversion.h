@@ -62,14 +62,3 @@ auto onFile(const std::filesystem::path& file, Step step) -> decltype(step()) {
     failOn(file, e.what());
   }
 }
-
-// A failure of the program's own reader is a fault of the file's content,
-// once the file has been read as bytes.
-template <typename Read>
-auto readAs(std::string_view kind, Read read) -> decltype(read()) {
-  try {
-    return read();
-  } catch (const ProgramStop& stop) {
-    refuse("not a " + std::string(kind) + ": " + std::string(errorMessage(stop.code)));
-  }
-}

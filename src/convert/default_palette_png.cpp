@@ -1,5 +1,7 @@
 #include "convert/default_palette_png.h"
 
+#include <algorithm>
+
 #include "convert/floyd_steinberg.h"
 #include "convert/host_data_file.h"
 #include "convert/indexed_png_writer.h"
@@ -91,34 +93,50 @@ IndexedImage readDefaultColours(const fs::path& path) {
   return defaultColoursOf(readPngImage(path.string()));
 }
 
-IndexedImage scaled(const IndexedImage& image, int scaleX, int scaleY) {
+void requireScaledSize(const IndexedImage& image, int scaleX, int scaleY) {
   long long width = static_cast<long long>(image.width) * scaleX;
   long long height = static_cast<long long>(image.height) * scaleY;
   if (width * height > static_cast<long long>(kMaxPngPixels)) {
     refuse("too large when scaled: " + sizeText(width, height) + " pixels");
   }
-  IndexedImage result{static_cast<int>(width), static_cast<int>(height), {}};
-  result.pixels.reserve(static_cast<std::size_t>(width * height));
-  for (int y = 0; y < image.height; ++y) {
-    auto source = image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width;
-    std::vector<std::uint8_t> row;
-    row.reserve(static_cast<std::size_t>(width));
-    for (int x = 0; x < image.width; ++x) row.insert(row.end(), scaleX, source[x]);
-    for (int i = 0; i < scaleY; ++i) result.pixels.insert(result.pixels.end(), row.begin(), row.end());
+}
+
+ScaledRows::ScaledRows(const IndexedImage& image, int scaleX, int scaleY)
+    : image_(image), scaleX_(scaleX), scaleY_(scaleY),
+      row_(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(scaleX)) {}
+
+const std::uint8_t* ScaledRows::at(int y) {
+  const int source = y / scaleY_;
+  const std::uint8_t* pixels = image_.pixels.data() + static_cast<std::size_t>(source) * image_.width;
+  if (scaleX_ == 1) return pixels;
+  if (source != made_) {
+    auto out = row_.begin();
+    for (int x = 0; x < image_.width; ++x) out = std::fill_n(out, scaleX_, pixels[x]);
+    made_ = source;
+  }
+  return row_.data();
+}
+
+IndexedImage scaled(const IndexedImage& image, int scaleX, int scaleY) {
+  requireScaledSize(image, scaleX, scaleY);
+  IndexedImage result{image.width * scaleX, image.height * scaleY, {}};
+  result.pixels.reserve(static_cast<std::size_t>(result.width) * static_cast<std::size_t>(result.height));
+  ScaledRows rows(image, scaleX, scaleY);
+  for (int y = 0; y < result.height; ++y) {
+    const std::uint8_t* row = rows.at(y);
+    result.pixels.insert(result.pixels.end(), row, row + result.width);
   }
   return result;
 }
 
-void writeDefaultPalettePng(const fs::path& path, const IndexedImage& image, Existing existing) {
-  FrameSnapshot frame;
-  frame.width = image.width;
-  frame.height = image.height;
-  frame.pixels = image.pixels;
-  frame.palette = defaultPalette();
+void writeDefaultPalettePng(const fs::path& path, const IndexedImage& image, Existing existing,
+                            int scaleX, int scaleY) {
+  ScaledRows rows(image, scaleX, scaleY);
   writeOutputFile(path, existing, [&](const fs::path& file) {
     writeFileInPlace(file, [&](const fs::path& temporary) {
       try {
-        writeIndexedPng(temporary.string(), frame);
+        writeIndexedPngRows(temporary.string(), image.width * scaleX, image.height * scaleY,
+                            defaultPalette(), [&](int y) { return rows.at(y); });
       } catch (const std::runtime_error& e) {
         // The writer's message names the temporary file; the caller names the output.
         std::string message = e.what();

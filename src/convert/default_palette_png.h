@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <unordered_map>
+#include <vector>
 
 #include "convert/colour_set.h"
 #include "convert/conversion.h"
@@ -58,9 +59,28 @@ IndexedImage defaultColoursOf(const PngImage& png);
 // The pixels of the PNG file at path, as defaultColoursOf gives them.
 IndexedImage readDefaultColours(const std::filesystem::path& path);
 
+// Refuses a scaled size beyond kMaxPngPixels.
+void requireScaledSize(const IndexedImage& image, int scaleX, int scaleY);
+
+// The rows of an image with each pixel repeated scaleX times across and
+// scaleY times down, made one at a time.
+class ScaledRows {
+ public:
+  ScaledRows(const IndexedImage& image, int scaleX, int scaleY);
+  // Row y of the scaled image; valid until the next call.
+  const std::uint8_t* at(int y);
+
+ private:
+  const IndexedImage& image_;
+  int scaleX_, scaleY_;
+  std::vector<std::uint8_t> row_;
+  int made_ = -1;  // the source row in row_
+};
+
 // Each pixel repeated scaleX times across and scaleY times down.
 IndexedImage scaled(const IndexedImage& image, int scaleX, int scaleY);
 
-// An 8-bit indexed PNG with the default palette in its PLTE.
+// An 8-bit indexed PNG with the default palette in its PLTE, each pixel
+// repeated scaleX times across and scaleY times down, written row by row.
 void writeDefaultPalettePng(const std::filesystem::path& path, const IndexedImage& image,
-                            Existing existing = Existing::Refuse);
+                            Existing existing = Existing::Refuse, int scaleX = 1, int scaleY = 1);

@@ -4,10 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "convert/conversion.h"
 #include "device/dos_path.h"
@@ -135,24 +134,47 @@ void requireInputFile(const fs::path& path) {
   }
   if (ec) failOn(path, ec.message());
   if (fs::is_directory(status)) failOn(path, "is a folder, not a file");
+  if (!fs::is_regular_file(status)) failOn(path, "is not a regular file");
 }
 
-std::string readBytes(const fs::path& path) {
+CheckedRead readCheckedDataFile(const fs::path& path,
+                                const std::function<void(DataFile&, std::string_view name)>& read) {
   requireInputFile(path);
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) throw std::system_error(errno, std::generic_category(), "open");
-  std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-  if (stream.bad()) throw std::system_error(errno, std::generic_category(), "read");
-  return bytes;
-}
-
-void readHostDataFile(const fs::path& path,
-                      const std::function<void(DataFile&, std::string_view name)>& read) {
-  requireInputFile(path);
-  DataFile file([](std::string_view name, FileAccess access, const Where& where) {
-    return openRegularFile(fs::path(name), access, true, where);
+  CheckedRead result;
+  NumberLinesCheck check;
+  // A second handle on the open file, at the same offset, to check the
+  // bytes the reader did not take when it stopped.
+  int rest = -1;
+  DataFile file([&](std::string_view name, FileAccess access, const Where& where) {
+    OpenedFile opened = openRegularFile(fs::path(name), access, true, where);
+    rest = dup(opened.fd);
+    if (rest < 0) throw std::system_error(errno, std::generic_category(), "dup");
+    return opened;
   });
-  read(file, path.string());
+  file.watchReads([&](std::string_view bytes) {
+    check.feed(bytes);
+    return !check.decided();
+  });
+  try {
+    read(file, path.string());
+  } catch (const ProgramStop& stop) {
+    if (rest < 0) throw;  // not opened: the file's own fault
+    result.stop = stop;
+    std::vector<char> block(1 << 16);
+    ssize_t n = 0;
+    while (!check.decided() && (n = ::read(rest, block.data(), block.size())) != 0) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        const int err = errno;
+        close(rest);
+        throw std::system_error(err, std::generic_category(), "read");
+      }
+      check.feed(std::string_view(block.data(), static_cast<std::size_t>(n)));
+    }
+  }
+  if (rest >= 0) close(rest);
+  result.lines = check.finish();
+  return result;
 }
 
 void writeHostDataFile(const fs::path& path,

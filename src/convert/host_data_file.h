@@ -7,9 +7,11 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "convert/number_lines.h"
 #include "device/data_file.h"
 
 // What becomes of a file that is already at an output's name.
@@ -30,9 +32,20 @@ void writeOutputFile(const std::filesystem::path& path, Existing existing,
 void writeFileInPlace(const std::filesystem::path& file,
                       const std::function<void(const std::filesystem::path& temporary)>& fill);
 
-// The file handed on is name; it opens path.
-void readHostDataFile(const std::filesystem::path& path,
-                      const std::function<void(DataFile&, std::string_view name)>& read);
+
+// What reading a data file found: the check of every byte of the file, and
+// the program's reader's stop when it failed.
+struct CheckedRead {
+  NumberLines lines;
+  std::optional<ProgramStop> stop;
+};
+
+// Runs read on the data file at path (the file handed on is name; it
+// opens path) while its bytes are checked as number lines, in one pass that
+// holds one block at a time; after a stop of the reader the rest of the
+// file is still checked. A file that cannot be opened is thrown as before.
+CheckedRead readCheckedDataFile(const std::filesystem::path& path,
+                                const std::function<void(DataFile&, std::string_view name)>& read);
 void writeHostDataFile(const std::filesystem::path& path,
                        const std::function<void(DataFile&, std::string_view name)>& write,
                        Existing existing = Existing::Refuse);
@@ -54,10 +67,9 @@ class StandardInputCopy {
 // The folder that holds path ("." for a bare name).
 std::filesystem::path folderOf(const std::filesystem::path& path);
 
-// Refuses a missing input or a folder.
+// Refuses a missing input, a folder, or anything else that is not a
+// regular file (a FIFO, a device) before it is opened.
 void requireInputFile(const std::filesystem::path& path);
-
-std::string readBytes(const std::filesystem::path& path);
 
 // Whether the program's Load can open a file of this name ("NAME.PIC", NAME
 // of 1 to 8 characters of a DOS name, any case).

@@ -2,6 +2,9 @@
 // the PLTE holds all 256 palette entries with each 6-bit level v written as
 // round(v * 255 / 63).
 #pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "device/frame_buffer.h"
@@ -10,6 +13,12 @@
 // image of colour 0 with the snapshot's palette. Throws std::runtime_error
 // when the file cannot be written.
 void writeIndexedPng(const std::string& path, const FrameSnapshot& frame);
+
+// The same file from rows asked for one at a time, rowAt(y) giving width
+// bytes, so no whole image need be held.
+void writeIndexedPngRows(const std::string& path, int width, int height,
+                         const std::array<Rgb6, 256>& palette,
+                         const std::function<const std::uint8_t*(int y)>& rowAt);
 
 // The 8-bit PNG level of a 6-bit VGA level, and back.
 int pngLevelOf(int vgaLevel);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "convert/default_palette_png.h"
 #include "convert/host_data_file.h"
-#include "convert/number_lines.h"
 #include "convert/screen_fit.h"
 #include "device/number_text.h"
 #include "device/rounding.h"
@@ -29,23 +29,39 @@ long long floorHalf(long long v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
 }  // namespace
 
+// The picture read in one pass, its values put into the image as they
+// come. The faults are told in the order of their weight: the bytes, the
+// count of numbers, the reader, the bounds, the first value out of range.
 PictureImage readPictureImage(const fs::path& in) {
-  std::string bytes = readBytes(in);
-  NumberLines lines = checkNumberLines(bytes);
-  if (!lines.problem.empty()) refuse("not a picture file: " + lines.problem);
-  if (lines.count < 5) {
-    refuse("not a picture file: it holds " + std::to_string(lines.count) +
+  std::optional<PictureValues> picture;
+  std::string fault;  // of the bounds or of a value, told after the bytes' faults
+  CheckedRead read = readCheckedDataFile(in, [&](DataFile& file, std::string_view name) {
+    readPictureValues(
+        file, name,
+        [&](const SaveBox& box) {
+          try {
+            picture.emplace(box);
+          } catch (const std::runtime_error& e) {
+            fault = e.what();
+          }
+        },
+        [&](float, float, float value) {
+          if (!picture || !fault.empty()) return;
+          try {
+            picture->take(value);
+          } catch (const std::runtime_error& e) {
+            fault = e.what();
+          }
+        });
+  });
+  if (!read.lines.problem.empty()) refuse("not a picture file: " + read.lines.problem);
+  if (read.lines.count < 5) {
+    refuse("not a picture file: it holds " + std::to_string(read.lines.count) +
            " numbers, fewer than four bounds and one pixel");
   }
-  SaveBox box;
-  std::vector<float> values;
-  values.reserve(lines.count - 4);
-  readHostDataFile(in, [&](DataFile& file, std::string_view name) {
-    box = readAs("picture file", [&] {
-      return readPictureFile(file, name, [&](float, float, float v) { values.push_back(v); });
-    });
-  });
-  return pictureImageOf(box, values);
+  if (read.stop) refuse("not a picture file: " + std::string(errorMessage(read.stop->code)));
+  if (!fault.empty()) refuse(fault);
+  return picture->finish();
 }
 
 InteriorSize interiorOf(const SaveBox& box) {
@@ -82,19 +98,35 @@ std::uint8_t colourOfValue(float value) {
   return colour == -1 ? 0 : static_cast<std::uint8_t>(colour & 255);
 }
 
-PictureImage pictureImageOf(const SaveBox& box, const std::vector<float>& values) {
+PictureValues::PictureValues(const SaveBox& box) {
   InteriorSize size = interiorOf(box);
-  std::size_t count = static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height);
-  PictureImage picture;
-  picture.box = box;
-  picture.image = IndexedImage{size.width, size.height, std::vector<std::uint8_t>(count, 0)};
-  // The writer walks the same number of values in every row, so a value's
-  // place follows from its index.
-  std::size_t stored = std::min(count, values.size());
-  for (std::size_t i = 0; i < stored; ++i) picture.image.pixels[i] = colourOfValue(values[i]);
-  picture.missing = count - stored;
-  picture.extra = values.size() - stored;
-  return picture;
+  picture_.box = box;
+  picture_.image = IndexedImage{size.width, size.height,
+                                std::vector<std::uint8_t>(static_cast<std::size_t>(size.width) *
+                                                          static_cast<std::size_t>(size.height))};
+}
+
+// The writer walks the same number of values in every row, so a value's
+// place follows from its index.
+void PictureValues::take(float value) {
+  if (taken_ < picture_.image.pixels.size()) {
+    picture_.image.pixels[taken_] = colourOfValue(value);
+  } else {
+    ++picture_.extra;
+  }
+  ++taken_;
+}
+
+PictureImage PictureValues::finish() {
+  const std::size_t count = picture_.image.pixels.size();
+  picture_.missing = count - std::min(count, taken_);
+  return std::move(picture_);
+}
+
+PictureImage pictureImageOf(const SaveBox& box, const std::vector<float>& values) {
+  PictureValues picture(box);
+  for (float value : values) picture.take(value);
+  return picture.finish();
 }
 
 SaveBox boundsAt(Point at, int width, int height) {
@@ -161,8 +193,8 @@ std::vector<FileNote> pictureToPng(const fs::path& in, const fs::path& out, Scal
                                       " beyond the interior left out (the program draws them in the "
                                       "rows below)"});
   }
-  IndexedImage image = onFile(in, [&] { return scaled(picture.image, scale.x, scale.y); });
-  onFile(out, [&] { writeDefaultPalettePng(out, image, existing); });
+  onFile(in, [&] { requireScaledSize(picture.image, scale.x, scale.y); });
+  onFile(out, [&] { writeDefaultPalettePng(out, picture.image, existing, scale.x, scale.y); });
   return notes;
 }
 

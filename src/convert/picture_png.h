@@ -41,6 +41,20 @@ struct PictureImage {
   std::size_t extra = 0;    // values beyond the interior, ignored
 };
 
+// A picture's pixel values taken in file order into its image, with the
+// interior's size checked first (interiorOf) and each value's colour
+// (colourOfValue); values beyond the interior are counted, not kept.
+class PictureValues {
+ public:
+  explicit PictureValues(const SaveBox& box);
+  void take(float value);
+  PictureImage finish();
+
+ private:
+  PictureImage picture_;
+  std::size_t taken_ = 0;
+};
+
 // values are the pixel values in file order.
 PictureImage pictureImageOf(const SaveBox& box, const std::vector<float>& values);
 

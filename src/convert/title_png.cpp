@@ -2,7 +2,6 @@
 
 #include "convert/default_palette_png.h"
 #include "convert/host_data_file.h"
-#include "convert/number_lines.h"
 #include "storage/title_image_writer.h"
 
 namespace fs = std::filesystem;
@@ -52,13 +51,12 @@ std::vector<FileNote> pngToTitle(const fs::path& in, const fs::path& out, Existi
 
 std::vector<FileNote> titleToPng(const fs::path& in, const fs::path& out, Existing existing) {
   UnpackedImage title = onFile(in, [&] {
-    std::string bytes = readBytes(in);
-    NumberLines lines = checkNumberLines(bytes);
-    if (!lines.problem.empty()) refuse("not a title image file: " + lines.problem);
     ImageArray array;
-    readHostDataFile(in, [&](DataFile& file, std::string_view name) {
-      array = readAs("title image file", [&] { return loadTitleImage(file, name); });
+    CheckedRead read = readCheckedDataFile(in, [&](DataFile& file, std::string_view name) {
+      array = loadTitleImage(file, name);
     });
+    if (!read.lines.problem.empty()) refuse("not a title image file: " + read.lines.problem);
+    if (read.stop) refuse("not a title image file: " + std::string(errorMessage(read.stop->code)));
     return unpackTitle(array);
   });
   IndexedImage image{title.width, title.height, std::move(title.pixels)};

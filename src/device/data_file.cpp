@@ -125,6 +125,7 @@ int DataFile::peekByte(const Where& where) {
     if (n < 0) failAndClose(errorCodeOf(errno, HostStep::Transfer), where);
     position_ = 0;
     filled_ = static_cast<std::size_t>(n);
+    if (n > 0 && watch_ && !watch_(std::string_view(buffer_.data(), filled_))) hostEnd_ = true;
     if (n == 0) {
       hostEnd_ = true;
       return -1;

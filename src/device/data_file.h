@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 #include "device/host_file.h"
 #include "device/scan_number.h"
@@ -34,6 +35,11 @@ class DataFile {
   ~DataFile();
   DataFile(const DataFile&) = delete;
   DataFile& operator=(const DataFile&) = delete;
+
+  // Hands each block read from a file to watch too (the converter checks the
+  // raw bytes as the reader takes them). When watch returns false it needs
+  // no more: the file ends after that block for the reader.
+  void watchReads(std::function<bool(std::string_view bytes)> watch) { watch_ = std::move(watch); }
 
   void openForReading(std::string_view name, const Where& where = Where::current());
   void openForWriting(std::string_view name, const Where& where = Where::current());
@@ -76,6 +82,7 @@ class DataFile {
 
   FileOpener open_;
   FileTransfer transfer_;
+  std::function<bool(std::string_view bytes)> watch_;
   OpenedFile file_;
   Mode mode_ = Mode::Closed;
   std::array<char, 512> buffer_{};

@@ -30,18 +30,19 @@ void writePictureFile(DataFile& file, std::string_view path, const SaveBox& box,
   file.closeFile(where);
 }
 
-// Reads a picture file, handing each value to put(x, y, value) at the
-// position the writer took it from; values beyond the interior go on into
-// the rows below. Returns the bounds.
-template <typename Put>
-SaveBox readPictureFile(DataFile& file, std::string_view path, Put&& put,
-                        const Where& where = Where::current()) {
+// Reads a picture file, handing its bounds to bounds(box) and then each
+// value to put(x, y, value) at the position the writer took it from; values
+// beyond the interior go on into the rows below. Returns the bounds.
+template <typename Bounds, typename Put>
+SaveBox readPictureValues(DataFile& file, std::string_view path, Bounds&& bounds, Put&& put,
+                          const Where& where = Where::current()) {
   file.openForReading(path, where);
   SaveBox box;
   box.minX = static_cast<float>(file.readNumber(NumberTarget::Single, where));
   box.maxX = static_cast<float>(file.readNumber(NumberTarget::Single, where));
   box.minY = static_cast<float>(file.readNumber(NumberTarget::Single, where));
   box.maxY = static_cast<float>(file.readNumber(NumberTarget::Single, where));
+  bounds(box);
   PictureWalk walk(box);
   // The writer's walk, but it stops only at the end of the file and reads
   // at least one value.
@@ -51,6 +52,12 @@ SaveBox readPictureFile(DataFile& file, std::string_view path, Put&& put,
   } while (!file.atEndOfFile(where));
   file.closeFile(where);
   return box;
+}
+
+template <typename Put>
+SaveBox readPictureFile(DataFile& file, std::string_view path, Put&& put,
+                        const Where& where = Where::current()) {
+  return readPictureValues(file, path, [](const SaveBox&) {}, put, where);
 }
 
 // Writes the interior of box from the screen to path; each pixel turns

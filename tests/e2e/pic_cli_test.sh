@@ -172,6 +172,42 @@ run title_dat title title.png title.dat
 expect_status title_dat 0
 cmp -s "$work/title.dat" "$source_dir/pxdat/PENTRA2.DAT" || fail "title_dat: the title image file did not come back byte for byte"
 
+# Inputs that are not regular files are refused at once, in one line,
+# rather than read for ever: a FIFO, a link to a device.
+mkfifo "$work/fifo.pic"
+ln -s /dev/zero "$work/zero.pic"
+for input in fifo zero; do
+  (cd "$work" && timeout 10 "$pic" to-png $input.pic $input.png >"$work/$input.out" 2>"$work/$input.err")
+  echo $? >"$work/$input.status"
+  expect_status $input 1
+  [[ $(cat "$work/$input.err") == "pentra2-pic: $input.pic: is not a regular file" ]] ||
+    fail "$input: stderr '$(cat "$work/$input.err")'"
+  [[ ! -e $work/$input.png ]] || fail "$input: wrote a PNG"
+done
+
+# A large picture, read as a stream in one pass: 1500 x 1000 pixels and
+# 100000 values beyond them, its PNG back as a picture gives the same lines.
+python3 - "$work/large.pic" "$work/large_interior.pic" <<'PY'
+import sys
+w, h = 1500, 1000
+lines = ["-1 \r\n", " %d \r\n" % w, "-1 \r\n", " %d \r\n" % h]
+lines += ["%s \r\n" % ((" %d" if v >= 0 else "%d") % v) for v in
+          ((x * 7 + y * 3) % 257 - 1 for y in range(h) for x in range(w))]
+interior = "".join(lines).encode()
+with open(sys.argv[1], "wb") as f:
+    f.write(interior)
+    f.write(b" 9 \r\n" * 100000)
+# -1 (off the screen) is colour 0 in the PNG and comes back as 0.
+body = [l if i < 4 or l != "-1 \r\n" else " 0 \r\n" for i, l in enumerate(lines)]
+open(sys.argv[2], "wb").write("".join(body).encode())
+PY
+run large to-png large.pic large.png
+expect_status large 0
+grep -q "100000 values beyond the interior" "$work/large.err" || fail "large: $(cat "$work/large.err")"
+run large_back from-png large.png large_back.pic --at 0 0
+expect_status large_back 0
+cmp -s "$work/large_back.pic" "$work/large_interior.pic" || fail "large: PIC -> PNG -> PIC changed the pixels"
+
 # A picture saved by the program: its file holds what the screen shows
 # inside the saved rectangle, and it survives PIC -> PNG -> PIC.
 mkdir -p "$work/drive/pxdat" "$work/drive/pxpic"

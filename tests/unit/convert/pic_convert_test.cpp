@@ -410,8 +410,22 @@ TEST(NumberLinesTest, OnlyNumberLinesEndingInCrLf) {
            Case{" 1 \r\nabc \r\n", 0, "line 2 is not a number"},
            Case{" 1 \r\n\r\n 2 \r\n", 0, "line 2 holds no number"},
            Case{" 1e99 \r\n", 0, "line 1: Overflow"},
+           Case{" 1 \r\nabc \r\n\x01", 0, "binary"},  // binary data anywhere comes first
+           Case{" 1 \r\n\x1a\x01", 1, ""},
+           Case{" 1 \r\n 2\r", 0, "line 2 does not end in CR LF"},
+           Case{" 1 \r\r\n", 0, "line 1 does not end in CR LF"},
+           Case{" abc\r 1 \r\n", 0, "line 1 does not end in CR LF"},  // before its bad item
+           Case{"-7,1234567 \t2\r\n", 3, ""},
+           Case{" 1 \r\n" + std::string(NumberLinesCheck::kItemMax + 1, '0') + " \r\n", 0,
+                "line 2 holds an item of more than"},
        }) {
+    // Fed in one piece and byte by byte, the check says the same.
+    NumberLinesCheck byBytes;
+    for (char byte : c.bytes) byBytes.feed(std::string_view(&byte, 1));
+    NumberLines fed = byBytes.finish();
     NumberLines lines = checkNumberLines(c.bytes);
+    EXPECT_EQ(fed.problem, lines.problem) << c.bytes;
+    EXPECT_EQ(fed.count, lines.count) << c.bytes;
     if (c.problem.empty()) {
       EXPECT_EQ(lines.problem, "") << c.bytes;
       EXPECT_EQ(lines.count, c.count) << c.bytes;

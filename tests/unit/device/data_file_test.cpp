@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 
 #include "counted_transfer.h"
 #include "device/drive.h"
+#include "device/number_text.h"
 #include "fake_host.h"
 #include "temp_folder.h"
 
@@ -340,6 +342,63 @@ TEST_F(DataFileTest, ManyLinesRoundTripThroughTheBuffer) {
   std::vector<double> read = readAll("pxpic\\big.pic");
   ASSERT_EQ(read.size(), values.size());
   for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(read[i], values[i]) << i;
+}
+
+// Whole-number lines are read and written straight in the buffer; a line
+// split across two 512-byte blocks takes the general way. Both ways must
+// give the same values, to the sign of zero, and the same bytes.
+TEST_F(DataFileTest, LinesInOneBlockAndAcrossTwoReadAlike) {
+  const std::vector<std::string> texts = {
+      " 0", "-0", "-000", " 7", "007", "-1", " 255", " 32767", "-32768", " 32768", "-32769",
+      " 1234567", "-9999999", " 16777217", " 123456789", " 1234567890", "-2147483649",
+      " 1e3", " 1E+02", "-2.5E-3", " 2.5", " 1d2", " &H1F", " 12%", "  42  ", "\t9", " 5 ",
+      " +5", " -", " 12a", " 1,2", "", "     "};
+  for (NumberTarget target : {NumberTarget::Single, NumberTarget::Int16}) {
+    for (const std::string& text : texts) {
+      const std::string line = text + " \r\n 1 \r\n";
+      // In the middle of the first block, and with its first byte as the
+      // last of the block.
+      const std::string inOneBlock = std::string(100, ' ') + line;
+      const std::string acrossTwo = std::string(511, ' ') + line;
+      auto readBoth = [&](const std::string& bytes) {
+        writeBytes(root_ / "pxpic" / "DATA.TXT", bytes);
+        std::vector<double> values;
+        const int stop = stopCodeOf([&] { values = readAll("pxpic\\data.txt", target); });
+        file_.abandonFile();
+        return std::make_pair(stop, values);
+      };
+      const auto [stopOne, one] = readBoth(inOneBlock);
+      const auto [stopTwo, two] = readBoth(acrossTwo);
+      const std::string what = "\"" + text + "\" as " + (target == NumberTarget::Single ? "float" : "int16");
+      EXPECT_EQ(stopOne, stopTwo) << what;
+      ASSERT_EQ(one.size(), two.size()) << what;
+      for (std::size_t i = 0; i < one.size(); ++i) {
+        EXPECT_EQ(one[i], two[i]) << what;
+        EXPECT_EQ(std::signbit(one[i]), std::signbit(two[i])) << what;
+      }
+    }
+  }
+  EXPECT_TRUE(std::signbit(readBytes("-0 \r\n")[0]));
+  EXPECT_EQ(readBytes(" 16777217 \r\n")[0], 16777216.0);  // as a float
+}
+
+TEST_F(DataFileTest, WholeNumbersAreWrittenAsTheirNumberText) {
+  const std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 255.0f, 32767.0f, -32768.0f,
+                                     9999999.0f, -9999999.0f, 1e7f, -1e7f, 16777216.0f, 0.5f, -2.5f,
+                                     1e-3f, 123456.7f};
+  // Each value at every place of a block's end, so lines are also split.
+  std::string expected;
+  std::vector<float> written;
+  for (int pad = 0; pad < 12; ++pad) {
+    for (float v : values) {
+      written.push_back(v);
+      expected += numberText(v) + " \r\n";
+    }
+    written.push_back(1.0f);
+    expected += " 1 \r\n";
+  }
+  writeAll("pxpic\\text.dat", written);
+  EXPECT_EQ(contentsOf(root_ / "pxpic" / "TEXT.DAT"), expected);
 }
 
 TEST_F(DataFileTest, CallsTheSystemOncePer512Bytes) {
