@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # pentra2-pic on a 4000x4000 picture: peak RSS and time of from-png (PNG ->
 # picture file) and to-png (picture file -> PNG), beside cp of the picture
-# file. Nothing passes or fails.
+# file, then to-png on a 1 GB picture and on a link to /dev/zero. Nothing
+# passes or fails.
 #
 #   bench/pic_memory.sh [BUILD_DIR [SIDE]]
 #
@@ -62,3 +63,29 @@ measure "from-png (PNG -> picture file)" "$build/pentra2-pic" from-png "$work/bi
 pic_bytes=$(stat -c %s "$work/BIG.PIC")
 measure "to-png (picture file -> PNG)" "$build/pentra2-pic" to-png "$work/BIG.PIC" "$work/back.png"
 measure "cp of the picture file ($((pic_bytes / 1000000)) MB)" cp "$work/BIG.PIC" "$work/COPY.PIC"
+
+# The same picture followed by values beyond its interior up to 1 GB, and a
+# link to /dev/zero: inputs are read as streams, so memory stays bounded
+# (an input that is not a regular file is refused at once). An input read
+# whole could grow without end: 4 GB of address space and a minute at most.
+python3 - "$work/BIG.PIC" "$work/HUGE.PIC" <<'EOF2'
+import shutil, sys
+with open(sys.argv[1], "rb") as src, open(sys.argv[2], "wb") as out:
+    shutil.copyfileobj(src, out)
+    chunk = b" 7 \r\n" * 200000
+    while out.tell() < 1 << 30:
+        out.write(chunk)
+EOF2
+rm -f "$work/BIG.PIC"
+ln -s /dev/zero "$work/ZERO.PIC"
+for input in HUGE ZERO; do
+  status=0
+  (ulimit -v $((4 << 20)); timeout 60 /usr/bin/time -f "%e %M" -o "$work/time.txt" \
+    "$build/pentra2-pic" to-png "$work/$input.PIC" "$work/$input.png" >/dev/null 2>"$work/err.txt") || status=$?
+  said=$(grep -v '^Command' "$work/err.txt" | head -1 | sed "s|$work/||")
+  awk -v name="to-png, $input.PIC ($(if [[ $input == HUGE ]]; then echo 1 GB picture; else echo link to /dev/zero; fi))" \
+      -v status="$status" -v said="$said" \
+    '/^[0-9.]+ [0-9]+$/ {printf "| %s | %.2f s | %.1f MB, exit %s: %s |\n", name, $1, $2 / 1024, status, said}' \
+    "$work/time.txt"
+  rm -f "$work/$input.PIC" "$work/$input.png"
+done
