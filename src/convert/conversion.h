@@ -18,6 +18,10 @@ struct IndexedImage {
   std::vector<std::uint8_t> pixels;  // width x height colour indices, row by row
 };
 
+inline const std::uint8_t* rowOf(const IndexedImage& image, int row) {
+  return image.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width);
+}
+
 // The screen pictures are drawn on (mode 13h). On a 4:3 display each of
 // its pixels shows 6/5 as tall as it is wide.
 constexpr int kScreenWidth = 320;

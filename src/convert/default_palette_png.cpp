@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "convert/floyd_steinberg.h"
 #include "convert/host_data_file.h"
 #include "convert/indexed_png_writer.h"
 #include "device/palette.h"
@@ -48,57 +47,67 @@ std::uint8_t NearestColours::operator()(PngColour colour) {
   return entry->second;
 }
 
-bool hasDefaultPalette(const PngImage& png) {
-  if (!png.indexed || png.palette.empty() || png.palette.size() > 256) return false;
-  for (std::size_t i = 0; i < png.palette.size(); ++i) {
-    const PngColour& a = png.palette[i];
+bool isDefaultPalette(const std::vector<PngColour>& palette) {
+  if (palette.empty() || palette.size() > 256) return false;
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    const PngColour& a = palette[i];
     const PngColour& b = defaultPngColours()[i];
     if (a.r != b.r || a.g != b.g || a.b != b.b) return false;
   }
   return true;
 }
 
-MappedImage mapColours(const PngImage& png, const ColourMapping& mapping) {
-  MappedImage result{IndexedImage{png.width, png.height, {}}, 0};
-  std::vector<std::uint8_t>& pixels = result.image.pixels;
-  NearestColours nearest(mapping.allowed);
-  if (hasDefaultPalette(png)) {
-    pixels = png.indices;
-    if (mapping.allowed.all()) return result;
-    for (std::uint8_t& pixel : pixels) {
-      if (mapping.allowed.test(pixel)) continue;
-      pixel = nearest(defaultPngColours()[pixel]);
-      ++result.remapped;
+bool hasDefaultPalette(const PngImage& png) { return png.indexed && isDefaultPalette(png.palette); }
+
+ColourRows::ColourRows(int width, bool keepIndices, const ColourMapping& mapping)
+    : width_(width), keepIndices_(keepIndices), allowed_(mapping.allowed), nearest_(mapping.allowed),
+      transparent_(nearest_(PngColour{})) {
+  if (!keepIndices && mapping.dither) dither_.emplace(width);
+}
+
+void ColourRows::map(const std::uint8_t* row, std::uint8_t* indices) {
+  if (keepIndices_) {
+    std::copy_n(row, width_, indices);
+    if (allowed_.all()) return;
+    for (int x = 0; x < width_; ++x) {
+      if (allowed_.test(indices[x])) continue;
+      indices[x] = nearest_(defaultPngColours()[indices[x]]);
+      ++remapped_;
     }
-    return result;
+    return;
   }
-  std::uint8_t transparent = nearest(PngColour{});
-  if (mapping.dither) {
-    result.image = ditheredColours(png, nearest, transparent);
-    return result;
+  if (dither_) return dither_->mapRow(row, indices, nearest_, transparent_);
+  for (int x = 0; x < width_; ++x) {
+    const std::uint8_t* p = &row[4 * static_cast<std::size_t>(x)];
+    indices[x] = p[3] == 0 ? transparent_ : nearest_(PngColour{p[0], p[1], p[2]});
   }
-  std::size_t count = static_cast<std::size_t>(png.width) * static_cast<std::size_t>(png.height);
-  pixels.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t* p = &png.rgba[4 * i];
-    pixels[i] = p[3] == 0 ? transparent : nearest(PngColour{p[0], p[1], p[2]});
+}
+
+MappedImage mapColours(const PngImage& png, const ColourMapping& mapping) {
+  const bool keep = hasDefaultPalette(png);
+  ColourRows colours(png.width, keep, mapping);
+  const std::size_t width = static_cast<std::size_t>(png.width);
+  MappedImage result{IndexedImage{png.width, png.height, std::vector<std::uint8_t>(width * png.height)}, 0};
+  for (std::size_t y = 0; y < static_cast<std::size_t>(png.height); ++y) {
+    const std::uint8_t* row = keep ? &png.indices[y * width] : &png.rgba[y * width * 4];
+    colours.map(row, &result.image.pixels[y * width]);
   }
+  result.remapped = colours.remapped();
   return result;
 }
 
 IndexedImage defaultColoursOf(const PngImage& png) { return mapColours(png, {}).image; }
 
-IndexedImage readDefaultColours(const fs::path& path) {
-  requireInputFile(path);
-  return defaultColoursOf(readPngImage(path.string()));
+void requireScaledSize(int width, int height, int scaleX, int scaleY) {
+  long long scaledWidth = static_cast<long long>(width) * scaleX;
+  long long scaledHeight = static_cast<long long>(height) * scaleY;
+  if (scaledWidth * scaledHeight > static_cast<long long>(kMaxPngPixels)) {
+    refuse("too large when scaled: " + sizeText(scaledWidth, scaledHeight) + " pixels");
+  }
 }
 
-void requireScaledSize(const IndexedImage& image, int scaleX, int scaleY) {
-  long long width = static_cast<long long>(image.width) * scaleX;
-  long long height = static_cast<long long>(image.height) * scaleY;
-  if (width * height > static_cast<long long>(kMaxPngPixels)) {
-    refuse("too large when scaled: " + sizeText(width, height) + " pixels");
-  }
+void widenRow(const std::uint8_t* row, int width, int scaleX, std::uint8_t* out) {
+  for (int x = 0; x < width; ++x) out = std::fill_n(out, scaleX, row[x]);
 }
 
 ScaledRows::ScaledRows(const IndexedImage& image, int scaleX, int scaleY)
@@ -107,18 +116,17 @@ ScaledRows::ScaledRows(const IndexedImage& image, int scaleX, int scaleY)
 
 const std::uint8_t* ScaledRows::at(int y) {
   const int source = y / scaleY_;
-  const std::uint8_t* pixels = image_.pixels.data() + static_cast<std::size_t>(source) * image_.width;
+  const std::uint8_t* pixels = rowOf(image_, source);
   if (scaleX_ == 1) return pixels;
   if (source != made_) {
-    auto out = row_.begin();
-    for (int x = 0; x < image_.width; ++x) out = std::fill_n(out, scaleX_, pixels[x]);
+    widenRow(pixels, image_.width, scaleX_, row_.data());
     made_ = source;
   }
   return row_.data();
 }
 
 IndexedImage scaled(const IndexedImage& image, int scaleX, int scaleY) {
-  requireScaledSize(image, scaleX, scaleY);
+  requireScaledSize(image.width, image.height, scaleX, scaleY);
   IndexedImage result{image.width * scaleX, image.height * scaleY, {}};
   result.pixels.reserve(static_cast<std::size_t>(result.width) * static_cast<std::size_t>(result.height));
   ScaledRows rows(image, scaleX, scaleY);
@@ -127,6 +135,14 @@ IndexedImage scaled(const IndexedImage& image, int scaleX, int scaleY) {
     result.pixels.insert(result.pixels.end(), row, row + result.width);
   }
   return result;
+}
+
+void refuseWriting(const std::runtime_error& fault, const fs::path& temporary) {
+  // The writer's message names the temporary file; the caller names the output.
+  std::string message = fault.what();
+  std::string prefix = "cannot write " + temporary.string() + ": ";
+  if (message.starts_with(prefix)) message = "cannot write: " + message.substr(prefix.size());
+  refuse(message);
 }
 
 void writeDefaultPalettePng(const fs::path& path, const IndexedImage& image, Existing existing,
@@ -138,11 +154,7 @@ void writeDefaultPalettePng(const fs::path& path, const IndexedImage& image, Exi
         writeIndexedPngRows(temporary.string(), image.width * scaleX, image.height * scaleY,
                             defaultPalette(), [&](int y) { return rows.at(y); });
       } catch (const std::runtime_error& e) {
-        // The writer's message names the temporary file; the caller names the output.
-        std::string message = e.what();
-        std::string prefix = "cannot write " + temporary.string() + ": ";
-        if (message.starts_with(prefix)) message = "cannot write: " + message.substr(prefix.size());
-        refuse(message);
+        refuseWriting(e, temporary);
       }
     });
   });

@@ -5,11 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
 #include "convert/colour_set.h"
 #include "convert/conversion.h"
+#include "convert/floyd_steinberg.h"
 #include "convert/host_data_file.h"
 #include "convert/png_reader.h"
 
@@ -31,8 +34,11 @@ class NearestColours {
   std::unordered_map<std::uint32_t, std::uint8_t> known_;
 };
 
-// Whether the PNG is a palette PNG whose PLTE holds the default palette's
-// levels at the same indices (a shorter PLTE: its first entries).
+// Whether a PLTE holds the default palette's levels at the same indices (a
+// shorter PLTE: its first entries).
+bool isDefaultPalette(const std::vector<PngColour>& palette);
+
+// Whether the PNG is a palette PNG with the default palette.
 bool hasDefaultPalette(const PngImage& png);
 
 // How the colours of a PNG become default-palette indices.
@@ -46,21 +52,41 @@ struct MappedImage {
   std::size_t remapped = 0;  // pixels of a default-palette PNG whose index is not allowed
 };
 
-// The PNG's pixels as allowed default-palette indices. A PNG with the
-// default palette keeps its indices, and an index that is not allowed
-// becomes the nearest allowed colour. Any other PNG takes the nearest
-// allowed colour of each pixel, or with dither the dithered colours; a
-// fully transparent pixel counts as black.
+// Rows of a PNG as allowed default-palette indices, one at a time in
+// order. A PNG with the default palette keeps its indices (rows of
+// indices), and an index that is not allowed becomes the nearest allowed
+// colour. Any other PNG (rows of RGBA) takes the nearest allowed colour of
+// each pixel, or with dither the dithered colours; a fully transparent
+// pixel counts as black.
+class ColourRows {
+ public:
+  ColourRows(int width, bool keepIndices, const ColourMapping& mapping);
+  void map(const std::uint8_t* row, std::uint8_t* indices);
+  // Kept indices that were not allowed, so far.
+  std::size_t remapped() const { return remapped_; }
+
+ private:
+  int width_;
+  bool keepIndices_;
+  ColourSet allowed_;
+  NearestColours nearest_;
+  std::uint8_t transparent_;
+  std::optional<FloydSteinberg> dither_;
+  std::size_t remapped_ = 0;
+};
+
+// The PNG's pixels as ColourRows makes them (indices kept for a PNG with
+// the default palette).
 MappedImage mapColours(const PngImage& png, const ColourMapping& mapping);
 
 // mapColours with every colour allowed and no dithering.
 IndexedImage defaultColoursOf(const PngImage& png);
 
-// The pixels of the PNG file at path, as defaultColoursOf gives them.
-IndexedImage readDefaultColours(const std::filesystem::path& path);
-
 // Refuses a scaled size beyond kMaxPngPixels.
-void requireScaledSize(const IndexedImage& image, int scaleX, int scaleY);
+void requireScaledSize(int width, int height, int scaleX, int scaleY);
+
+// A row of width pixels with each pixel repeated scaleX times.
+void widenRow(const std::uint8_t* row, int width, int scaleX, std::uint8_t* out);
 
 // The rows of an image with each pixel repeated scaleX times across and
 // scaleY times down, made one at a time.
@@ -79,6 +105,10 @@ class ScaledRows {
 
 // Each pixel repeated scaleX times across and scaleY times down.
 IndexedImage scaled(const IndexedImage& image, int scaleX, int scaleY);
+
+// Refuses with the PNG writer's fault about the temporary file it wrote,
+// told without the temporary name (the caller names the output).
+[[noreturn]] void refuseWriting(const std::runtime_error& fault, const std::filesystem::path& temporary);
 
 // An 8-bit indexed PNG with the default palette in its PLTE, each pixel
 // repeated scaleX times across and scaleY times down, written row by row.

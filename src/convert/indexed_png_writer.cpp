@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "convert/png_errors.h"
 #include "device/palette.h"
@@ -16,16 +17,25 @@ namespace {
 constexpr int kTextWidth = 320;
 constexpr int kTextHeight = 200;
 
-// rowAt holds no objects across the jump: it only hands out row pointers.
-bool encode(png_structp png, png_infop info, std::FILE* file, png_uint_32 width, png_uint_32 height,
-            png_const_colorp palette, const std::function<const std::uint8_t*(int y)>& rowAt) {
+bool start(png_structp png, png_infop info, std::FILE* file, png_uint_32 width, png_uint_32 height,
+           png_const_colorp palette) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, file);
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette, 256);
   png_write_info(png, info);
-  for (png_uint_32 y = 0; y < height; ++y) png_write_row(png, rowAt(static_cast<int>(y)));
+  return true;
+}
+
+bool writeRow(png_structp png, const std::uint8_t* row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_write_row(png, row);
+  return true;
+}
+
+bool end(png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png))) return false;
   png_write_end(png, info);
   return true;
 }
@@ -49,27 +59,59 @@ void writeIndexedPng(const std::string& path, const FrameSnapshot& frame) {
   });
 }
 
-void writeIndexedPngRows(const std::string& path, int width, int height,
-                         const std::array<Rgb6, 256>& levels,
-                         const std::function<const std::uint8_t*(int y)>& rowAt) {
+IndexedPngWriter::IndexedPngWriter(const std::string& path, int width, int height,
+                                   const std::array<Rgb6, 256>& levels)
+    : path_(path) {
   png_color palette[256];
   for (int i = 0; i < 256; ++i) {
     palette[i] = png_color{static_cast<png_byte>(pngLevelOf(levels[i].r)),
                            static_cast<png_byte>(pngLevelOf(levels[i].g)),
                            static_cast<png_byte>(pngLevelOf(levels[i].b))};
   }
-
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw std::runtime_error(systemError("cannot write", path));
-  PngFault error;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool encoded = info && encode(png, info, file, width, height, palette, rowAt);
-  png_destroy_write_struct(&png, &info);
-  bool closed = std::fclose(file) == 0;
-  if (!encoded || !closed) {
-    std::remove(path.c_str());
-    throw std::runtime_error("cannot write " + path + ": " +
-                             (encoded ? std::string("write failed") : std::string(error.message)));
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) throw std::runtime_error(systemError("cannot write", path));
+  png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error_, onPngError, onPngWarning);
+  info_ = png_ ? png_create_info_struct(png_) : nullptr;
+  if (!info_ || !start(png_, info_, file_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                       palette)) {
+    fail(error_.message);
   }
+}
+
+IndexedPngWriter::~IndexedPngWriter() {
+  if (!file_) return;
+  close();
+  std::remove(path_.c_str());
+}
+
+void IndexedPngWriter::close() {
+  png_destroy_write_struct(&png_, &info_);
+  std::fclose(std::exchange(file_, nullptr));
+}
+
+void IndexedPngWriter::fail(const std::string& reason) {
+  close();
+  std::remove(path_.c_str());
+  throw std::runtime_error("cannot write " + path_ + ": " + reason);
+}
+
+void IndexedPngWriter::write(const std::uint8_t* row) {
+  if (!writeRow(png_, row)) fail(error_.message);
+}
+
+void IndexedPngWriter::finish() {
+  if (!end(png_, info_)) fail(error_.message);
+  png_destroy_write_struct(&png_, &info_);
+  if (std::fclose(std::exchange(file_, nullptr)) != 0) {
+    std::remove(path_.c_str());
+    throw std::runtime_error("cannot write " + path_ + ": write failed");
+  }
+}
+
+void writeIndexedPngRows(const std::string& path, int width, int height,
+                         const std::array<Rgb6, 256>& palette,
+                         const std::function<const std::uint8_t*(int y)>& rowAt) {
+  IndexedPngWriter writer(path, width, height, palette);
+  for (int y = 0; y < height; ++y) writer.write(rowAt(y));
+  writer.finish();
 }

@@ -3,10 +3,12 @@
 // round(v * 255 / 63).
 #pragma once
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "convert/png_errors.h"
 #include "device/frame_buffer.h"
 
 // A snapshot of width 0 (the program never left text mode) gives a 320x200
@@ -14,8 +16,32 @@
 // when the file cannot be written.
 void writeIndexedPng(const std::string& path, const FrameSnapshot& frame);
 
-// The same file from rows asked for one at a time, rowAt(y) giving width
-// bytes, so no whole image need be held.
+// The same file written a row of width indices at a time, in order, so no
+// whole image need be held. Each step throws std::runtime_error ("cannot
+// write PATH: reason") when the file cannot be written; a file that was
+// not finished is removed.
+class IndexedPngWriter {
+ public:
+  IndexedPngWriter(const std::string& path, int width, int height, const std::array<Rgb6, 256>& palette);
+  ~IndexedPngWriter();
+  IndexedPngWriter(const IndexedPngWriter&) = delete;
+  IndexedPngWriter& operator=(const IndexedPngWriter&) = delete;
+  void write(const std::uint8_t* row);
+  // After the last row: the end of the file, which is then closed.
+  void finish();
+
+ private:
+  void close();
+  [[noreturn]] void fail(const std::string& reason);
+
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  PngFault error_;
+};
+
+// The file from rows asked for one at a time, rowAt(y) giving width bytes.
 void writeIndexedPngRows(const std::string& path, int width, int height,
                          const std::array<Rgb6, 256>& palette,
                          const std::function<const std::uint8_t*(int y)>& rowAt);

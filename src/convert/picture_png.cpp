@@ -5,9 +5,12 @@
 #include <optional>
 
 #include "convert/default_palette_png.h"
+#include "convert/imported_rows.h"
+#include "convert/indexed_png_writer.h"
 #include "convert/host_data_file.h"
 #include "convert/screen_fit.h"
 #include "device/number_text.h"
+#include "device/palette.h"
 #include "device/rounding.h"
 #include "storage/canvas_frame.h"
 #include "storage/picture_file.h"
@@ -29,10 +32,11 @@ long long floorHalf(long long v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
 }  // namespace
 
-// The picture read in one pass, its values put into the image as they
-// come. The faults are told in the order of their weight: the bytes, the
-// count of numbers, the reader, the bounds, the first value out of range.
-PictureImage readPictureImage(const fs::path& in) {
+// The picture read in one pass, its values put into rows as they come. The
+// faults are told in the order of their weight: the bytes, the count of
+// numbers, the reader, the bounds, the first value out of range.
+PictureCounts readPictureRows(const fs::path& in, const std::function<void(InteriorSize size)>& sized,
+                              const PictureValues::Rows& rows) {
   std::optional<PictureValues> picture;
   std::string fault;  // of the bounds or of a value, told after the bytes' faults
   CheckedRead read = readCheckedDataFile(in, [&](DataFile& file, std::string_view name) {
@@ -40,10 +44,12 @@ PictureImage readPictureImage(const fs::path& in) {
         file, name,
         [&](const SaveBox& box) {
           try {
-            picture.emplace(box);
+            picture.emplace(box, rows);
           } catch (const std::runtime_error& e) {
             fault = e.what();
+            return;
           }
+          sized(picture->size());
         },
         [&](float, float, float value) {
           if (!picture || !fault.empty()) return;
@@ -62,6 +68,27 @@ PictureImage readPictureImage(const fs::path& in) {
   if (read.stop) refuse("not a picture file: " + std::string(errorMessage(read.stop->code)));
   if (!fault.empty()) refuse(fault);
   return picture->finish();
+}
+
+namespace {
+
+// Rows collected into a whole image.
+struct ImageRows {
+  IndexedImage image;
+  void size(InteriorSize size) {
+    image = IndexedImage{size.width, size.height, {}};
+    image.pixels.reserve(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
+  }
+  void add(const std::uint8_t* row) { image.pixels.insert(image.pixels.end(), row, row + image.width); }
+};
+
+}  // namespace
+
+PictureImage readPictureImage(const fs::path& in) {
+  ImageRows rows;
+  PictureCounts counts = readPictureRows(
+      in, [&](InteriorSize size) { rows.size(size); }, [&](const std::uint8_t* row) { rows.add(row); });
+  return PictureImage{std::move(rows.image), counts};
 }
 
 InteriorSize interiorOf(const SaveBox& box) {
@@ -98,35 +125,44 @@ std::uint8_t colourOfValue(float value) {
   return colour == -1 ? 0 : static_cast<std::uint8_t>(colour & 255);
 }
 
-PictureValues::PictureValues(const SaveBox& box) {
-  InteriorSize size = interiorOf(box);
-  picture_.box = box;
-  picture_.image = IndexedImage{size.width, size.height,
-                                std::vector<std::uint8_t>(static_cast<std::size_t>(size.width) *
-                                                          static_cast<std::size_t>(size.height))};
-}
+PictureValues::PictureValues(const SaveBox& box, Rows rows)
+    : size_(interiorOf(box)), rows_(std::move(rows)), row_(static_cast<std::size_t>(size_.width)) {}
 
 // The writer walks the same number of values in every row, so a value's
 // place follows from its index.
 void PictureValues::take(float value) {
-  if (taken_ < picture_.image.pixels.size()) {
-    picture_.image.pixels[taken_] = colourOfValue(value);
-  } else {
-    ++picture_.extra;
+  const std::size_t width = row_.size();
+  if (taken_ < width * static_cast<std::size_t>(size_.height)) {
+    row_[taken_ % width] = colourOfValue(value);
+    if (taken_ % width == width - 1) rows_(row_.data());
   }
   ++taken_;
 }
 
-PictureImage PictureValues::finish() {
-  const std::size_t count = picture_.image.pixels.size();
-  picture_.missing = count - std::min(count, taken_);
-  return std::move(picture_);
+PictureCounts PictureValues::finish() {
+  const std::size_t width = row_.size();
+  const std::size_t count = width * static_cast<std::size_t>(size_.height);
+  PictureCounts counts;
+  if (taken_ >= count) {
+    counts.extra = taken_ - count;
+    return counts;
+  }
+  counts.missing = count - taken_;
+  std::fill(row_.begin() + static_cast<std::ptrdiff_t>(taken_ % width), row_.end(), 0);
+  for (std::size_t row = taken_ / width; row < static_cast<std::size_t>(size_.height); ++row) {
+    rows_(row_.data());
+    std::fill(row_.begin(), row_.end(), 0);
+  }
+  return counts;
 }
 
 PictureImage pictureImageOf(const SaveBox& box, const std::vector<float>& values) {
-  PictureValues picture(box);
+  ImageRows rows;
+  PictureValues picture(box, [&](const std::uint8_t* row) { rows.add(row); });
+  rows.size(picture.size());
   for (float value : values) picture.take(value);
-  return picture.finish();
+  PictureCounts counts = picture.finish();
+  return PictureImage{std::move(rows.image), counts};
 }
 
 SaveBox boundsAt(Point at, int width, int height) {
@@ -170,65 +206,119 @@ std::string placementNote(Point at, int width, int height) {
   return "";
 }
 
-void writePictureImage(DataFile& file, std::string_view name, const IndexedImage& image,
-                       Point at) {
-  SaveBox box = boundsAt(at, image.width, image.height);
+void writePictureRows(DataFile& file, std::string_view name, int width, int height, Point at,
+                      const std::function<const std::uint8_t*(int row)>& rowAt) {
+  SaveBox box = boundsAt(at, width, height);
+  int current = -1;
+  const std::uint8_t* pixels = nullptr;
   writePictureFile(file, name, box, [&](float x, float y) {
-    auto column = static_cast<std::size_t>(static_cast<int>(x) - at.x);
-    auto row = static_cast<std::size_t>(static_cast<int>(y) - at.y);
-    return static_cast<float>(image.pixels[row * static_cast<std::size_t>(image.width) + column]);
+    const int row = static_cast<int>(y) - at.y;
+    if (row != current) pixels = rowAt(current = row);
+    return static_cast<float>(pixels[static_cast<int>(x) - at.x]);
   });
 }
+
+void writePictureImage(DataFile& file, std::string_view name, const IndexedImage& image, Point at) {
+  writePictureRows(file, name, image.width, image.height, at, [&](int row) { return rowOf(image, row); });
+}
+
+namespace {
+
+// The picture at in as a scaled PNG at png (none: the input only read),
+// each row written as it is complete. Throws the input's faults as
+// ConvertError, the PNG's as std::runtime_error.
+std::vector<FileNote> pictureToPngFile(const fs::path& in, const std::optional<fs::path>& png, Scale scale) {
+  std::optional<IndexedPngWriter> writer;
+  std::string scaleFault, writeFault;  // told after the input's faults
+  std::vector<std::uint8_t> wide;
+  int width = 0;
+  auto sized = [&](InteriorSize size) {
+    try {
+      requireScaledSize(size.width, size.height, scale.x, scale.y);
+    } catch (const std::runtime_error& e) {
+      scaleFault = e.what();
+      return;
+    }
+    if (!png) return;
+    width = size.width;
+    wide.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(scale.x));
+    try {
+      writer.emplace(png->string(), size.width * scale.x, size.height * scale.y, defaultPalette());
+    } catch (const std::runtime_error& e) {
+      writeFault = e.what();
+    }
+  };
+  auto written = [&](const std::uint8_t* row) {
+    if (!writer || !writeFault.empty()) return;
+    if (scale.x > 1) row = (widenRow(row, width, scale.x, wide.data()), wide.data());
+    try {
+      for (int i = 0; i < scale.y; ++i) writer->write(row);
+    } catch (const std::runtime_error& e) {
+      writeFault = e.what();
+    }
+  };
+  PictureCounts counts = onFile(in, [&] { return readPictureRows(in, sized, written); });
+  std::vector<FileNote> notes;
+  if (counts.missing > 0) {
+    notes.push_back({in.string(), "the file ends " + counted(counts.missing, "pixel value") +
+                                      " short of its interior, shown as colour 0"});
+  }
+  if (counts.extra > 0) {
+    notes.push_back({in.string(), counted(counts.extra, "value") +
+                                      " beyond the interior left out (the program draws them in the "
+                                      "rows below)"});
+  }
+  if (!scaleFault.empty()) failOn(in, scaleFault);
+  try {
+    if (!writeFault.empty()) throw std::runtime_error(writeFault);
+    if (writer) writer->finish();
+  } catch (const std::runtime_error& e) {
+    refuseWriting(e, *png);
+  }
+  return notes;
+}
+
+}  // namespace
 
 std::vector<FileNote> pictureToPng(const fs::path& in, const fs::path& out, Scale scale,
                                    Existing existing) {
   std::vector<FileNote> notes;
-  PictureImage picture = onFile(in, [&] { return readPictureImage(in); });
-  if (picture.missing > 0) {
-    notes.push_back({in.string(), "the file ends " + counted(picture.missing, "pixel value") +
-                                      " short of its interior, shown as colour 0"});
-  }
-  if (picture.extra > 0) {
-    notes.push_back({in.string(), counted(picture.extra, "value") +
-                                      " beyond the interior left out (the program draws them in the "
-                                      "rows below)"});
-  }
-  onFile(in, [&] { requireScaledSize(picture.image, scale.x, scale.y); });
-  onFile(out, [&] { writeDefaultPalettePng(out, picture.image, existing, scale.x, scale.y); });
-  return notes;
-}
-
-std::vector<FileNote> pngToPicture(const fs::path& in, const fs::path& out, const PictureImport& import) {
-  MappedImage mapped = onFile(in, [&] {
-    requireInputFile(in);
-    PngImage png = readPngImage(in.string());
-    if (import.fit) {
-      ImageSize size = fittedSize(png.width, png.height);
-      if (size.width != png.width || size.height != png.height) png = resampled(png, size);
-    }
-    return mapColours(png, import.colours);
-  });
-  std::vector<FileNote> notes;
-  if (mapped.remapped > 0) {
-    notes.push_back({in.string(), counted(mapped.remapped, "pixel") +
-                                      " of colours that are not allowed drawn in the nearest allowed colour"});
-  }
-  for (FileNote& note : imageToPicture(mapped.image, out, import.at, in, import.existing)) {
-    notes.push_back(std::move(note));
+  bool reading = false;
+  try {
+    onFile(out, [&] {
+      writeOutputFile(out, existing, [&](const fs::path& file) {
+        writeFileInPlace(file, [&](const fs::path& temporary) {
+          reading = true;
+          notes = pictureToPngFile(in, temporary, scale);
+        });
+      });
+    });
+  } catch (const ConvertError&) {
+    if (reading) throw;
+    // The output was refused before the input was read: its faults come first.
+    pictureToPngFile(in, std::nullopt, scale);
+    throw;
   }
   return notes;
 }
 
-std::vector<FileNote> imageToPicture(const IndexedImage& image, const fs::path& out, std::optional<Point> at,
-                                     const fs::path& in, Existing existing) {
+namespace {
+
+// Writes a width x height picture from rowAt at `at` (none: centred on the
+// canvas); returns the warnings about its place and the output's name.
+std::vector<FileNote> rowsToPicture(int width, int height,
+                                    const std::function<const std::uint8_t*(int row)>& rowAt,
+                                    const fs::path& out, std::optional<Point> at, const fs::path& in,
+                                    Existing existing) {
   std::vector<FileNote> notes;
-  Point place = at ? *at : centredOnCanvas(image.width, image.height);
-  onFile(in, [&] { boundsAt(place, image.width, image.height); });
-  std::string placement = placementNote(place, image.width, image.height);
+  Point place = at ? *at : centredOnCanvas(width, height);
+  onFile(in, [&] { boundsAt(place, width, height); });
+  std::string placement = placementNote(place, width, height);
   if (!placement.empty()) notes.push_back({in.string(), placement});
   onFile(out, [&] {
     writeHostDataFile(
-        out, [&](DataFile& file, std::string_view name) { writePictureImage(file, name, image, place); },
+        out,
+        [&](DataFile& file, std::string_view name) { writePictureRows(file, name, width, height, place, rowAt); },
         existing);
   });
   if (!isStandardStream(out) && !loadableName(out.filename().string())) {
@@ -236,4 +326,45 @@ std::vector<FileNote> imageToPicture(const IndexedImage& image, const fs::path& 
                      "the program's Load opens only names of up to 8 characters with the extension .PIC"});
   }
   return notes;
+}
+
+}  // namespace
+
+std::vector<FileNote> pngToPicture(const fs::path& in, const fs::path& out, const PictureImport& import) {
+  std::optional<ImportedRows> rows;
+  onFile(in, [&] {
+    requireInputFile(in);
+    rows.emplace(in, import.colours, import.fit);
+  });
+  std::optional<ConvertError> inputFault;
+  auto rowAt = [&](int) -> const std::uint8_t* {
+    try {
+      return onFile(in, [&] { return rows->next(); });
+    } catch (const ConvertError& fault) {
+      inputFault = fault;
+      throw;
+    }
+  };
+  std::vector<FileNote> notes;
+  try {
+    notes = rowsToPicture(rows->width(), rows->height(), rowAt, out, import.at, in, import.existing);
+  } catch (const ConvertError&) {
+    if (inputFault) throw;
+    // Refused before the input was read to its end: its faults come first.
+    onFile(in, [&] { rows->finish(); });
+    throw;
+  }
+  if (rows->remapped() > 0) {
+    notes.insert(notes.begin(), {in.string(), counted(rows->remapped(), "pixel") +
+                                                  " of colours that are not allowed drawn in the nearest allowed colour"});
+  }
+  return notes;
+}
+
+std::vector<FileNote> imageToPicture(const IndexedImage& image, const fs::path& out, std::optional<Point> at,
+                                     const fs::path& in, Existing existing) {
+  return rowsToPicture(
+      image.width, image.height,
+      [&](int row) { return rowOf(image, row); },
+      out, at, in, existing);
 }

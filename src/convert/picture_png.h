@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,32 +35,50 @@ InteriorSize interiorOf(const SaveBox& box);
 // std::runtime_error.
 std::uint8_t colourOfValue(float value);
 
-struct PictureImage {
-  SaveBox box;
-  IndexedImage image;
+// What a picture file held beyond or short of its interior.
+struct PictureCounts {
   std::size_t missing = 0;  // interior pixels the file holds no value for, shown as 0
   std::size_t extra = 0;    // values beyond the interior, ignored
 };
 
-// A picture's pixel values taken in file order into its image, with the
-// interior's size checked first (interiorOf) and each value's colour
-// (colourOfValue); values beyond the interior are counted, not kept.
+struct PictureImage {
+  IndexedImage image;
+  PictureCounts counts;
+};
+
+// A picture's pixel values taken in file order, the interior's size checked
+// first (interiorOf) and each value's colour (colourOfValue) put into its
+// row, which is handed on as soon as it is complete; values beyond the
+// interior are counted, not kept. One row is held.
 class PictureValues {
  public:
-  explicit PictureValues(const SaveBox& box);
+  using Rows = std::function<void(const std::uint8_t* row)>;
+  PictureValues(const SaveBox& box, Rows rows);
+  InteriorSize size() const { return size_; }
   void take(float value);
-  PictureImage finish();
+  // Hands on the rows the file holds no values for, as colour 0.
+  PictureCounts finish();
 
  private:
-  PictureImage picture_;
+  InteriorSize size_;
+  Rows rows_;
+  std::vector<std::uint8_t> row_;
   std::size_t taken_ = 0;
 };
 
 // values are the pixel values in file order.
 PictureImage pictureImageOf(const SaveBox& box, const std::vector<float>& values);
 
-// Reads a picture file with the program's reader. Throws ConvertError when
-// the file cannot be read, std::runtime_error when it is not a picture file.
+// Reads a picture file with the program's reader, in one pass: sized gets
+// the interior's size once the bounds are read, rows each row as it is
+// complete (PictureValues), the rows missing at the end included. Throws
+// ConvertError when the file cannot be read, std::runtime_error when it is
+// not a picture file, after the file's last byte was read.
+PictureCounts readPictureRows(const std::filesystem::path& in,
+                              const std::function<void(InteriorSize size)>& sized,
+                              const PictureValues::Rows& rows);
+
+// The whole picture, through readPictureRows.
 PictureImage readPictureImage(const std::filesystem::path& in);
 
 // The bounds that make the program's Load draw a width x height picture with
@@ -77,6 +96,11 @@ Point centredOnCanvas(int width, int height);
 // lies on the screen.
 std::string placementNote(Point at, int width, int height);
 
+// Writes a width x height picture with its top-left pixel at `at`, asking
+// rowAt(row) for each row's width indices, once and in order.
+void writePictureRows(DataFile& file, std::string_view name, int width, int height, Point at,
+                      const std::function<const std::uint8_t*(int row)>& rowAt);
+
 void writePictureImage(DataFile& file, std::string_view name, const IndexedImage& image,
                        Point at);
 
@@ -86,7 +110,10 @@ struct Scale {
 };
 
 // Each throws ConvertError naming the file that failed and returns its
-// warnings.
+// warnings. Both read their input and write their output a row at a time;
+// the output is kept only when everything succeeded, and the faults are
+// told as if the input had been read whole first: the input's own, then
+// the output's.
 std::vector<FileNote> pictureToPng(const std::filesystem::path& in,
                                    const std::filesystem::path& out, Scale scale,
                                    Existing existing = Existing::Refuse);

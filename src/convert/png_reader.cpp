@@ -6,7 +6,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <string>
 
 #include "convert/indexed_png_writer.h"
@@ -31,14 +33,58 @@ bool readHeader(png_structp png, png_infop info, std::FILE* file, PngHeader* hea
   return true;
 }
 
-// One byte per index whatever the bit depth; interlaced files are
-// assembled by libpng.
-bool readIndexRows(png_structp png, png_infop info, png_bytepp rows) {
-  if (setjmp(png_jmpbuf(png))) return false;
+// One byte per index whatever the bit depth. Returns the number of passes.
+int setIndexTransforms(png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png))) return 0;
   png_set_packing(png);
-  png_set_interlace_handling(png);
+  int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  png_read_image(png, rows);
+  return passes;
+}
+
+// The transforms libpng's simplified reading sets for 8-bit RGBA (sRGB,
+// 16-bit files without gamma taken as linear), so that reading by rows
+// gives the very same pixels. Returns the number of passes.
+int setColourTransforms(png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png))) return 0;
+  png_set_benign_errors(png, 1);
+  const png_byte colourType = png_get_color_type(png, info);
+  const bool wide = png_get_bit_depth(png, info) == 16;
+  int transparent = 0;
+  if (png_get_tRNS(png, info, nullptr, &transparent, nullptr) == 0) transparent = 0;
+  const bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || transparent > 0;
+  png_set_expand(png);
+  if ((colourType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+  png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, wide ? PNG_GAMMA_LINEAR : PNG_DEFAULT_sRGB);
+  if (wide) png_set_scale_16(png);
+  if (!alpha) png_set_add_alpha(png, 255, PNG_FILLER_AFTER);
+  png_set_alpha_mode_fixed(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+  // Chunks after the image data that the simplified reading skips.
+  static const png_byte kUsedChunks[] = {98,  75, 71, 68, 0, 99,  72, 82, 77, 0, 103, 65, 77, 65, 0,
+                                         105, 67, 67, 80, 0, 115, 66, 73, 84, 0, 115, 82, 71, 66, 0};
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kUsedChunks, sizeof kUsedChunks / 5);
+  int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  return passes;
+}
+
+bool readRow(png_structp png, png_bytep row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_row(png, row, nullptr);
+  return true;
+}
+
+bool readInterlaced(png_structp png, int passes, png_bytep pixels, std::size_t rowBytes, png_uint_32 height) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  for (int pass = 0; pass < passes; ++pass) {
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, pixels + y * rowBytes, nullptr);
+  }
+  return true;
+}
+
+bool readEnd(png_structp png) {
+  if (setjmp(png_jmpbuf(png))) return false;
   png_read_end(png, nullptr);
   return true;
 }
@@ -47,6 +93,8 @@ struct CloseFile {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using FileHandle = std::unique_ptr<std::FILE, CloseFile>;
+
+std::size_t pixelBytesOf(bool indexed) { return indexed ? 1 : 4; }
 
 [[noreturn]] void fail(PngReadError::Kind kind, const std::string& message) {
   throw PngReadError(kind, message);
@@ -68,46 +116,6 @@ FileHandle openPng(const std::string& path) {
     fail(PngReadError::Kind::NotPng, "not a PNG file");
   }
   return file;
-}
-
-void readPalettePixels(png_structp png, png_infop info, PngImage& image) {
-  png_colorp plte = nullptr;
-  int plteSize = 0;
-  if (png_get_PLTE(png, info, &plte, &plteSize) == 0) plteSize = 0;
-  png_bytep alpha = nullptr;
-  int alphaCount = 0;
-  if (png_get_tRNS(png, info, &alpha, &alphaCount, nullptr) == 0) alphaCount = 0;
-  for (int i = 0; i < plteSize; ++i) {
-    image.palette.push_back(PngColour{plte[i].red, plte[i].green, plte[i].blue});
-  }
-
-  std::size_t count = image.indices.size();
-  image.rgba.resize(count * 4);
-  for (std::size_t i = 0; i < count; ++i) {
-    int index = image.indices[i];
-    // libpng refuses indices beyond the PLTE only in some versions; such a
-    // pixel shows as opaque black.
-    PngColour colour = index < plteSize ? image.palette[index] : PngColour{};
-    image.rgba[4 * i] = colour.r;
-    image.rgba[4 * i + 1] = colour.g;
-    image.rgba[4 * i + 2] = colour.b;
-    image.rgba[4 * i + 3] = index < alphaCount ? alpha[index] : 255;
-  }
-}
-
-void readColourImage(const std::string& path, PngImage& result) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-    fail(PngReadError::Kind::Broken, "damaged PNG file: " + std::string(image.message));
-  }
-  image.format = PNG_FORMAT_RGBA;
-  result.rgba.resize(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, result.rgba.data(), 0, nullptr) == 0) {
-    std::string message = image.message;
-    png_image_free(&image);
-    fail(PngReadError::Kind::Broken, "damaged PNG file: " + message);
-  }
 }
 
 struct IndexedPngHeader {
@@ -136,44 +144,122 @@ bool decodeRows(png_structp png, png_infop info, png_bytepp rows) {
 
 }  // namespace
 
-PngImage readPngImage(const std::string& path) {
-  FileHandle file = openPng(path);
-  PngFault fault;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &fault, onPngError, onPngWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  PngHeader header;
-  bool haveHeader = info && readHeader(png, info, file.get(), &header);
+// The simplified reading keeps 63 characters of libpng's message.
+constexpr std::size_t kColourMessageMax = 63;
 
-  PngImage image;
+PngRows::PngRows(const std::string& path) {
+  FileHandle file = openPng(path);
+  png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &fault_, onPngError, onPngWarning);
+  info_ = png_ ? png_create_info_struct(png_) : nullptr;
+  file_ = file.release();
+  PngHeader header;
   std::string problem;
   PngReadError::Kind kind = PngReadError::Kind::Broken;
-  if (!haveHeader) {
-    problem = "damaged PNG file: " + std::string(fault.message);
+  int passes = 0;
+  if (!info_ || !readHeader(png_, info_, file_, &header)) {
+    problem = "damaged PNG file: " + std::string(fault_.message);
   } else if (static_cast<double>(header.width) * header.height > kMaxPngPixels) {
     kind = PngReadError::Kind::TooLarge;
     problem = "too large (" + std::to_string(header.width) + " x " + std::to_string(header.height) +
               " pixels)";
   } else {
-    image.width = static_cast<int>(header.width);
-    image.height = static_cast<int>(header.height);
-    image.indexed = header.colourType == PNG_COLOR_TYPE_PALETTE;
-  }
-  if (problem.empty() && image.indexed) {
-    image.indices.resize(static_cast<std::size_t>(image.width) * image.height);
-    std::vector<png_bytep> rows(header.height);
-    for (png_uint_32 y = 0; y < header.height; ++y) {
-      rows[y] = image.indices.data() + std::size_t(y) * header.width;
-    }
-    if (readIndexRows(png, info, rows.data())) {
-      readPalettePixels(png, info, image);
+    width_ = static_cast<int>(header.width);
+    height_ = static_cast<int>(header.height);
+    indexed_ = header.colourType == PNG_COLOR_TYPE_PALETTE;
+    interlaced_ = png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE;
+    const std::size_t interlacedMax = kMaxInterlacedBytes / pixelBytesOf(indexed_);
+    if (interlaced_ && std::size_t(header.width) * header.height > interlacedMax) {
+      kind = PngReadError::Kind::TooLarge;
+      problem = "too large for an interlaced PNG (" + std::to_string(header.width) + " x " +
+                std::to_string(header.height) + " pixels, at most " + std::to_string(interlacedMax) +
+                " of this kind): save it without interlacing";
     } else {
-      problem = "damaged PNG file: " + std::string(fault.message);
+      passes = indexed_ ? setIndexTransforms(png_, info_) : setColourTransforms(png_, info_);
+      if (passes == 0) problem = "damaged PNG file: " + std::string(fault_.message);
     }
   }
-  png_destroy_read_struct(&png, &info, nullptr);
-  file.reset();
-  if (!problem.empty()) fail(kind, problem);
-  if (!image.indexed) readColourImage(path, image);
+  if (!problem.empty()) {
+    png_destroy_read_struct(&png_, &info_, nullptr);
+    std::fclose(file_);
+    fail(kind, problem);
+  }
+  if (indexed_) {
+    png_colorp plte = nullptr;
+    int plteSize = 0;
+    if (png_get_PLTE(png_, info_, &plte, &plteSize) == 0) plteSize = 0;
+    for (int i = 0; i < plteSize; ++i) palette_.push_back(PngColour{plte[i].red, plte[i].green, plte[i].blue});
+    png_bytep alpha = nullptr;
+    int alphaCount = 0;
+    if (png_get_tRNS(png_, info_, &alpha, &alphaCount, nullptr) == 0) alphaCount = 0;
+    opacity_.assign(alpha, alpha + alphaCount);
+  }
+  rowBytes_ = std::size_t(header.width) * pixelBytesOf(indexed_);
+  pixels_.resize(interlaced_ ? rowBytes_ * header.height : rowBytes_);
+  if (interlaced_ && !readInterlaced(png_, passes, pixels_.data(), rowBytes_, header.height)) {
+    failDecoding();
+  }
+}
+
+PngRows::~PngRows() {
+  png_destroy_read_struct(&png_, &info_, nullptr);
+  if (file_) std::fclose(file_);
+}
+
+void PngRows::failDecoding() {
+  std::string message = fault_.message;
+  if (!indexed_) message.resize(std::min(message.size(), kColourMessageMax));
+  png_destroy_read_struct(&png_, &info_, nullptr);
+  std::fclose(std::exchange(file_, nullptr));
+  fail(PngReadError::Kind::Broken, "damaged PNG file: " + message);
+}
+
+const std::uint8_t* PngRows::next() {
+  const int y = taken_++;
+  if (interlaced_) return pixels_.data() + std::size_t(y) * rowBytes_;
+  if (!readRow(png_, pixels_.data())) failDecoding();
+  return pixels_.data();
+}
+
+void PngRows::indicesToRgba(const std::uint8_t* indices, std::uint8_t* rgba) const {
+  const auto entries = static_cast<int>(palette_.size());
+  const auto opaque = static_cast<int>(opacity_.size());
+  for (int x = 0; x < width_; ++x, rgba += 4) {
+    const int index = indices[x];
+    // libpng refuses indices beyond the PLTE only in some versions.
+    const PngColour colour = index < entries ? palette_[std::size_t(index)] : PngColour{};
+    rgba[0] = colour.r;
+    rgba[1] = colour.g;
+    rgba[2] = colour.b;
+    rgba[3] = index < opaque ? opacity_[std::size_t(index)] : 255;
+  }
+}
+
+void PngRows::finish() {
+  if (finished_) return;
+  while (taken_ < height_) next();
+  if (indexed_ && !readEnd(png_)) failDecoding();
+  finished_ = true;
+}
+
+PngImage readPngImage(const std::string& path) {
+  PngRows rows(path);
+  PngImage image;
+  image.width = rows.width();
+  image.height = rows.height();
+  image.indexed = rows.indexed();
+  image.palette = rows.palette();
+  const std::size_t count = std::size_t(image.width) * image.height;
+  std::vector<std::uint8_t>& kept = image.indexed ? image.indices : image.rgba;
+  const std::size_t rowBytes = std::size_t(image.width) * pixelBytesOf(image.indexed);
+  kept.resize(count * pixelBytesOf(image.indexed));
+  for (int y = 0; y < image.height; ++y) std::memcpy(kept.data() + y * rowBytes, rows.next(), rowBytes);
+  rows.finish();
+  if (image.indexed) {
+    image.rgba.resize(count * 4);
+    for (int y = 0; y < image.height; ++y) {
+      rows.indicesToRgba(image.indices.data() + y * rowBytes, image.rgba.data() + std::size_t(y) * image.width * 4);
+    }
+  }
   return image;
 }
 

@@ -13,11 +13,9 @@ namespace {
 constexpr double kPixelTallness = 6.0 / 5.0;
 constexpr int kChannels = 4;  // red, green and blue times opacity, opacity
 
-// For each of `to` new pixels along a line of `from`, the old pixels it
-// covers and the share of it each covers.
-std::vector<std::vector<std::pair<int, float>>> coverage(int from, int to) {
+Coverage coverage(int from, int to) {
   double ratio = static_cast<double>(from) / to;
-  std::vector<std::vector<std::pair<int, float>>> result(static_cast<std::size_t>(to));
+  Coverage result(static_cast<std::size_t>(to));
   for (int i = 0; i < to; ++i) {
     double start = i * ratio;
     double end = (i + 1) * ratio;
@@ -38,39 +36,58 @@ ImageSize fittedSize(int width, int height) {
   return ImageSize{rounded(width * s, kScreenWidth), rounded(height * s / kPixelTallness, kScreenHeight)};
 }
 
-PngImage resampled(const PngImage& png, ImageSize size) {
-  const auto across = coverage(png.width, size.width);
-  const auto down = coverage(png.height, size.height);
-  // Across first: every row of the image at the new width.
-  std::vector<float> rows(static_cast<std::size_t>(png.height) * size.width * kChannels, 0.0f);
-  for (int y = 0; y < png.height; ++y) {
-    for (int x = 0; x < size.width; ++x) {
-      float* sum = &rows[(static_cast<std::size_t>(y) * size.width + x) * kChannels];
-      for (auto [old, share] : across[static_cast<std::size_t>(x)]) {
-        const std::uint8_t* p = &png.rgba[(static_cast<std::size_t>(y) * png.width + old) * 4];
-        float opacity = p[3] / 255.0f * share;
-        for (int c = 0; c < 3; ++c) sum[c] += p[c] * opacity;
-        sum[3] += opacity;
+FittedRows::FittedRows(int width, int height, ImageSize size,
+                       std::function<const std::uint8_t*()> sourceRow)
+    : across_(coverage(width, size.width)), down_(coverage(height, size.height)),
+      sourceRow_(std::move(sourceRow)), width_(size.width),
+      oldRow_(static_cast<std::size_t>(size.width) * kChannels),
+      sums_(oldRow_.size()), row_(static_cast<std::size_t>(size.width) * 4) {}
+
+const std::uint8_t* FittedRows::next() {
+  const auto& down = down_[static_cast<std::size_t>(made_++)];
+  std::fill(sums_.begin(), sums_.end(), 0.0f);
+  for (auto [old, share] : down) {
+    // Across first: the old row at the new width.
+    while (oldY_ < old) {
+      const std::uint8_t* source = sourceRow_();
+      if (++oldY_ < old) continue;
+      std::fill(oldRow_.begin(), oldRow_.end(), 0.0f);
+      for (int x = 0; x < width_; ++x) {
+        float* sum = &oldRow_[static_cast<std::size_t>(x) * kChannels];
+        for (auto [column, part] : across_[static_cast<std::size_t>(x)]) {
+          const std::uint8_t* p = &source[static_cast<std::size_t>(column) * 4];
+          float opacity = p[3] / 255.0f * part;
+          for (int c = 0; c < 3; ++c) sum[c] += p[c] * opacity;
+          sum[3] += opacity;
+        }
       }
     }
+    for (std::size_t i = 0; i < sums_.size(); ++i) sums_[i] += oldRow_[i] * share;
   }
+  auto level = [](float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); };
+  for (int x = 0; x < width_; ++x) {
+    const float* sum = &sums_[static_cast<std::size_t>(x) * kChannels];
+    std::uint8_t* out = &row_[static_cast<std::size_t>(x) * 4];
+    out[3] = level(sum[3] * 255.0f);
+    // A clear pixel keeps zero colour, as the image it came from is made.
+    out[0] = out[1] = out[2] = 0;
+    if (out[3] == 0) continue;
+    for (int c = 0; c < 3; ++c) out[c] = level(sum[c] / sum[3]);
+  }
+  return row_.data();
+}
+
+PngImage resampled(const PngImage& png, ImageSize size) {
+  std::size_t taken = 0;
+  const std::size_t rowBytes = static_cast<std::size_t>(png.width) * 4;
+  FittedRows rows(png.width, png.height, size, [&] { return &png.rgba[rowBytes * taken++]; });
   PngImage result;
   result.width = size.width;
   result.height = size.height;
-  result.rgba.resize(static_cast<std::size_t>(size.width) * size.height * 4);
+  result.rgba.reserve(static_cast<std::size_t>(size.width) * size.height * 4);
   for (int y = 0; y < size.height; ++y) {
-    for (int x = 0; x < size.width; ++x) {
-      float sum[kChannels] = {};
-      for (auto [old, share] : down[static_cast<std::size_t>(y)]) {
-        const float* row = &rows[(static_cast<std::size_t>(old) * size.width + x) * kChannels];
-        for (int c = 0; c < kChannels; ++c) sum[c] += row[c] * share;
-      }
-      std::uint8_t* out = &result.rgba[(static_cast<std::size_t>(y) * size.width + x) * 4];
-      auto level = [](float v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); };
-      out[3] = level(sum[3] * 255.0f);
-      if (out[3] == 0) continue;
-      for (int c = 0; c < 3; ++c) out[c] = level(sum[c] / sum[3]);
-    }
+    const std::uint8_t* row = rows.next();
+    result.rgba.insert(result.rgba.end(), row, row + static_cast<std::size_t>(size.width) * 4);
   }
   return result;
 }

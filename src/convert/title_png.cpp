@@ -2,6 +2,7 @@
 
 #include "convert/default_palette_png.h"
 #include "convert/host_data_file.h"
+#include "convert/imported_rows.h"
 #include "storage/title_image_writer.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +30,14 @@ UnpackedImage unpackTitle(const ImageArray& array) {
 
 std::vector<FileNote> pngToTitle(const fs::path& in, const fs::path& out, Existing existing) {
   std::vector<FileNote> notes;
-  IndexedImage image = onFile(in, [&] { return readDefaultColours(in); });
+  IndexedImage image = onFile(in, [&] {
+    requireInputFile(in);
+    ImportedRows rows(in, ColourMapping{}, false);
+    if (fitsImageArray(rows.width(), rows.height())) return wholeImage(rows);
+    // Refused below, once the whole file has been read for its faults.
+    rows.finish();
+    return IndexedImage{rows.width(), rows.height(), {}};
+  });
   if (!fitsImageArray(image.width, image.height)) {
     failOn(in, "too large for a title image: " + sizeText(image.width, image.height) +
                    " pixels (at most " + std::to_string(kMaxImagePixels) + " pixels, " +

@@ -210,12 +210,12 @@ TEST(PictureImageTest, MissingValuesAreBlackAndExtraOnesLeftOut) {
   SaveBox box{0, 3, 0, 3};  // 2 x 2
   PictureImage shortOne = pictureImageOf(box, {5, 6, 7});
   EXPECT_EQ(shortOne.image.pixels, (std::vector<std::uint8_t>{5, 6, 7, 0}));
-  EXPECT_EQ(shortOne.missing, 1u);
-  EXPECT_EQ(shortOne.extra, 0u);
+  EXPECT_EQ(shortOne.counts.missing, 1u);
+  EXPECT_EQ(shortOne.counts.extra, 0u);
   PictureImage longOne = pictureImageOf(box, {5, 6, 7, 8, 9, 10});
   EXPECT_EQ(longOne.image.pixels, (std::vector<std::uint8_t>{5, 6, 7, 8}));
-  EXPECT_EQ(longOne.missing, 0u);
-  EXPECT_EQ(longOne.extra, 2u);
+  EXPECT_EQ(longOne.counts.missing, 0u);
+  EXPECT_EQ(longOne.counts.extra, 2u);
 }
 
 // Picture files with every colour 0..255 survive PIC -> PNG -> PIC byte for

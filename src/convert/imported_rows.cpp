@@ -1,0 +1,50 @@
+#include "convert/imported_rows.h"
+
+#include <algorithm>
+
+namespace {
+
+ImageSize sizeOf(const PngRows& png, bool fit) {
+  return fit ? fittedSize(png.width(), png.height()) : ImageSize{png.width(), png.height()};
+}
+
+bool resized(const PngRows& png, ImageSize size) {
+  return size.width != png.width() || size.height != png.height();
+}
+
+}  // namespace
+
+ImportedRows::ImportedRows(const std::filesystem::path& path, const ColourMapping& colours, bool fit)
+    : png_(path.string()), size_(sizeOf(png_, fit)),
+      keepIndices_(!resized(png_, size_) && png_.indexed() && isDefaultPalette(png_.palette())),
+      colours_(size_.width, keepIndices_, colours),
+      row_(static_cast<std::size_t>(size_.width)) {
+  if (png_.indexed()) rgba_.resize(static_cast<std::size_t>(png_.width()) * 4);
+  if (resized(png_, size_)) fitted_.emplace(png_.width(), png_.height(), size_, [this] { return rgbaRow(); });
+}
+
+const std::uint8_t* ImportedRows::rgbaRow() {
+  const std::uint8_t* row = png_.next();
+  if (!png_.indexed()) return row;
+  png_.indicesToRgba(row, rgba_.data());
+  return rgba_.data();
+}
+
+const std::uint8_t* ImportedRows::next() {
+  const std::uint8_t* row = fitted_ ? fitted_->next() : keepIndices_ ? png_.next() : rgbaRow();
+  colours_.map(row, row_.data());
+  if (++made_ == size_.height) png_.finish();
+  return row_.data();
+}
+
+void ImportedRows::finish() { png_.finish(); }
+
+IndexedImage wholeImage(ImportedRows& rows) {
+  IndexedImage image{rows.width(), rows.height(), {}};
+  image.pixels.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+  for (int y = 0; y < image.height; ++y) {
+    const std::uint8_t* row = rows.next();
+    image.pixels.insert(image.pixels.end(), row, row + image.width);
+  }
+  return image;
+}
