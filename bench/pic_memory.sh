@@ -1,52 +1,66 @@
 #!/usr/bin/env bash
-# pentra2-pic on a 4000x4000 picture: peak RSS and time of from-png (PNG ->
-# picture file) and to-png (picture file -> PNG), beside cp of the picture
-# file, then to-png on a 1 GB picture and on a link to /dev/zero. Nothing
-# passes or fails.
+# pentra2-pic on 4000x4000 and 6000x6000 pictures: peak RSS and time of
+# from-png (indexed PNG -> picture file) and to-png (picture file -> PNG),
+# beside cp of the picture file; from-png of a 4000x4000 RGB PNG, plain,
+# dithered and fitted; then to-png on a 1 GB picture and on a link to
+# /dev/zero. Nothing passes or fails.
 #
-#   bench/pic_memory.sh [BUILD_DIR [SIDE]]
+#   bench/pic_memory.sh [BUILD_DIR [SIDE [LARGE]]]
 #
-# BUILD_DIR (default build/) holds pentra2-pic; SIDE (default 4000) is the
-# picture's width and height.
+# BUILD_DIR (default build/) holds pentra2-pic; SIDE (default 4000) and
+# LARGE (default 6000) are the pictures' widths and heights.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$repo/build}" && pwd)
 side=${2:-4000}
+large=${3:-6000}
 [[ -x $build/pentra2-pic ]] || { echo "pic_memory: $build/pentra2-pic is missing" >&2; exit 1; }
 [[ -x /usr/bin/time ]] || { echo "pic_memory: /usr/bin/time is missing (apt-get install time)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# An 8-bit indexed PNG of many colours, with the default palette's first
-# 256 entries taken from pentra2-pic itself (a 1x1 picture's PNG), so that
-# from-png keeps the indices.
-printf ' 0 \r\n 2 \r\n 0 \r\n 2 \r\n 5 \r\n' >"$work/ONE.PIC"
-"$build/pentra2-pic" to-png "$work/ONE.PIC" "$work/one.png" 2>/dev/null
-python3 - "$work/one.png" "$work/big.png" "$side" <<'EOF'
+# png KIND SIDE FILE: a SIDExSIDE PNG of many colours. KIND indexed: 8-bit
+# indexed with the default palette, taken from pentra2-pic's own swatch, so
+# that from-png keeps the indices; rgb: 8-bit RGB, each pixel mapped to a
+# palette colour.
+"$build/pentra2-pic" palette "$work/swatch.png" >/dev/null
+png() {
+  python3 - "$work/swatch.png" "$@" <<'EOF'
 import struct, sys, zlib
-source, target, side = sys.argv[1], sys.argv[2], int(sys.argv[3])
+source, kind, side, target = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 data = open(source, "rb").read()
 pos, palette = 8, None
 while pos < len(data):
-    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    if kind == b"PLTE":
+    length, name = struct.unpack(">I4s", data[pos:pos + 8])
+    if name == b"PLTE":
         palette = data[pos + 8:pos + 8 + length]
     pos += 12 + length
-rows = bytearray()
+# Each row a slice of one long row: for the indexed image pixel (x, y) is
+# (x * 7 + y * 3) % 256 (7 * 183 = 1 modulo 256).
+if kind == "indexed":
+    base = bytes((x * 7) % 256 for x in range(side + 256))
+    row = lambda y: base[(3 * y * 183) % 256:][:side]
+else:
+    base = bytes(v for x in range(side + 256) for v in (x % 256, (x * 3) % 256, (x * 5) % 256))
+    row = lambda y: base[3 * (y % 256):][:3 * side]
+packer = zlib.compressobj(6)
+body = bytearray()
 for y in range(side):
-    rows.append(0)
-    rows += bytes((x * 7 + y * 3) % 256 for x in range(side))
-def chunk(kind, body):
-    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    body += packer.compress(b"\0" + row(y))
+body += packer.flush()
+def chunk(name, part):
+    return struct.pack(">I", len(part)) + name + part + struct.pack(">I", zlib.crc32(name + part) & 0xFFFFFFFF)
 with open(target, "wb") as out:
     out.write(b"\x89PNG\r\n\x1a\n")
-    out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 3, 0, 0, 0)))
-    out.write(chunk(b"PLTE", palette))
-    out.write(chunk(b"IDAT", zlib.compress(bytes(rows), 6)))
+    out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 3 if kind == "indexed" else 2, 0, 0, 0)))
+    if kind == "indexed":
+        out.write(chunk(b"PLTE", palette))
+    out.write(chunk(b"IDAT", bytes(body)))
     out.write(chunk(b"IEND", b""))
 EOF
+}
 
-# measure NAME COMMAND...: "NAME: S s, peak RSS M MB".
+# measure NAME COMMAND...: "| NAME | S s | M MB |".
 measure() {
   local name=$1
   shift
@@ -55,20 +69,33 @@ measure() {
   awk -v name="$name" '{printf "| %s | %.2f s | %.1f MB |\n", name, $1, $2 / 1024}' "$work/time.txt"
 }
 
-echo "pentra2-pic on a ${side}x${side} picture:"
+echo "pentra2-pic on ${side}x${side} and ${large}x${large} pictures:"
 echo
 echo "| command | time | peak RSS |"
 echo "|---|---|---|"
-measure "from-png (PNG -> picture file)" "$build/pentra2-pic" from-png "$work/big.png" "$work/BIG.PIC" --at 0 0
-pic_bytes=$(stat -c %s "$work/BIG.PIC")
-measure "to-png (picture file -> PNG)" "$build/pentra2-pic" to-png "$work/BIG.PIC" "$work/back.png"
-measure "cp of the picture file ($((pic_bytes / 1000000)) MB)" cp "$work/BIG.PIC" "$work/COPY.PIC"
+for n in "$side" "$large"; do
+  png indexed "$n" "$work/big.png"
+  measure "from-png, ${n}x${n} indexed PNG -> picture file" \
+    "$build/pentra2-pic" from-png "$work/big.png" "$work/BIG$n.PIC" --at 0 0
+  pic_bytes=$(stat -c %s "$work/BIG$n.PIC")
+  measure "to-png, ${n}x${n} picture file -> PNG" "$build/pentra2-pic" to-png "$work/BIG$n.PIC" "$work/back.png"
+  measure "cp of the ${n}x${n} picture file ($((pic_bytes / 1000000)) MB)" cp "$work/BIG$n.PIC" "$work/COPY.PIC"
+  rm -f "$work/COPY.PIC" "$work/back.png" "$work/big.png"
+done
+rm -f "$work/BIG$large.PIC"
+png rgb "$side" "$work/rgb.png"
+for options in "" "--dither" "--fit --dither"; do
+  # shellcheck disable=SC2086 # the options are words
+  measure "from-png ${options:+$options }of a ${side}x${side} RGB PNG" \
+    "$build/pentra2-pic" from-png "$work/rgb.png" "$work/RGB.PIC" --force ${options:---at 0 0}
+done
+rm -f "$work/RGB.PIC" "$work/rgb.png"
 
 # The same picture followed by values beyond its interior up to 1 GB, and a
 # link to /dev/zero: inputs are read as streams, so memory stays bounded
 # (an input that is not a regular file is refused at once). An input read
 # whole could grow without end: 4 GB of address space and a minute at most.
-python3 - "$work/BIG.PIC" "$work/HUGE.PIC" <<'EOF2'
+python3 - "$work/BIG$side.PIC" "$work/HUGE.PIC" <<'EOF2'
 import shutil, sys
 with open(sys.argv[1], "rb") as src, open(sys.argv[2], "wb") as out:
     shutil.copyfileobj(src, out)
@@ -76,7 +103,7 @@ with open(sys.argv[1], "rb") as src, open(sys.argv[2], "wb") as out:
     while out.tell() < 1 << 30:
         out.write(chunk)
 EOF2
-rm -f "$work/BIG.PIC"
+rm -f "$work/BIG$side.PIC"
 ln -s /dev/zero "$work/ZERO.PIC"
 for input in HUGE ZERO; do
   status=0

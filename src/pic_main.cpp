@@ -84,7 +84,9 @@ PNG whose palette is the default palette keeps its colour indices (draw
 with the palette of "pentra2-pic palette"); any other PNG (RGB, RGBA, grey,
 another palette) has each colour replaced by the nearest default-palette
 colour (by squared distance in 8-bit RGB, the lowest index among equals).
-Fully transparent pixels count as black (colour 0).
+Fully transparent pixels count as black (colour 0). An interlaced PNG is
+decoded whole and refused above 24 MB decoded (6291456 pixels, 25165824
+of a palette PNG).
 
   --at X Y       put the top-left pixel at screen position (X, Y); by
                  default the picture is centred on the canvas, and one

@@ -40,11 +40,17 @@ int nearestDefaultColour(PngColour colour, const ColourSet& allowed) {
   return best;
 }
 
+NearestColours::NearestColours(const ColourSet& allowed)
+    : allowed_(allowed), colours_(std::size_t{1} << kSlotBits, kNoColour), nearest_(colours_.size()) {}
+
 std::uint8_t NearestColours::operator()(PngColour colour) {
   std::uint32_t key = (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | colour.b;
-  auto [entry, added] = known_.try_emplace(key, 0);
-  if (added) entry->second = static_cast<std::uint8_t>(nearestDefaultColour(colour, allowed_));
-  return entry->second;
+  std::size_t slot = (key * 2654435761u) >> (32 - kSlotBits);
+  if (colours_[slot] != key) {
+    colours_[slot] = key;
+    nearest_[slot] = static_cast<std::uint8_t>(nearestDefaultColour(colour, allowed_));
+  }
+  return nearest_[slot];
 }
 
 bool isDefaultPalette(const std::vector<PngColour>& palette) {

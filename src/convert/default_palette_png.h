@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
-#include <unordered_map>
 #include <vector>
 
 #include "convert/colour_set.h"
@@ -23,15 +22,20 @@ const std::array<PngColour, 256>& defaultPngColours();
 // 8-bit RGB), the lowest index among equals.
 int nearestDefaultColour(PngColour colour, const ColourSet& allowed = everyColour());
 
-// nearestDefaultColour of each colour asked for, remembered.
+// nearestDefaultColour of each colour asked for, remembered in a table of
+// fixed size (a colour takes the place of the one before it in its slot),
+// so that dithering's many colours take no more memory.
 class NearestColours {
  public:
-  explicit NearestColours(const ColourSet& allowed) : allowed_(allowed) {}
+  explicit NearestColours(const ColourSet& allowed);
   std::uint8_t operator()(PngColour colour);
 
  private:
+  static constexpr int kSlotBits = 18;
+  static constexpr std::uint32_t kNoColour = 0xFFFFFFFF;
   ColourSet allowed_;
-  std::unordered_map<std::uint32_t, std::uint8_t> known_;
+  std::vector<std::uint32_t> colours_;
+  std::vector<std::uint8_t> nearest_;
 };
 
 // Whether a PLTE holds the default palette's levels at the same indices (a

@@ -2,14 +2,14 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "convert/indexed_png_writer.h"
 #include "convert/png_errors.h"

@@ -69,7 +69,6 @@ const std::uint8_t* FittedRows::next() {
     const float* sum = &sums_[static_cast<std::size_t>(x) * kChannels];
     std::uint8_t* out = &row_[static_cast<std::size_t>(x) * 4];
     out[3] = level(sum[3] * 255.0f);
-    // A clear pixel keeps zero colour, as the image it came from is made.
     out[0] = out[1] = out[2] = 0;
     if (out[3] == 0) continue;
     for (int c = 0; c < 3; ++c) out[c] = level(sum[c] / sum[3]);

@@ -208,6 +208,50 @@ run large_back from-png large.png large_back.pic --at 0 0
 expect_status large_back 0
 cmp -s "$work/large_back.pic" "$work/large_interior.pic" || fail "large: PIC -> PNG -> PIC changed the pixels"
 
+# The same pixels as an RGB PNG of palette colours, plain and interlaced,
+# are read a row at a time (the interlaced one whole): each pixel takes the
+# first palette entry of its colour, so the picture is large_interior.pic
+# with duplicate colours at their first index. An interlaced PNG too large
+# to hold is refused in one line before it is decoded.
+run swatch palette swatch.png
+python3 - "$work/swatch.png" "$work" <<'PY'
+import struct, sys, zlib
+data = open(sys.argv[1], "rb").read()
+folder = sys.argv[2]
+pos = 8
+while pos < len(data):
+    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    if kind == b"PLTE":
+        plte = data[pos + 8:pos + 8 + length]
+    pos += 12 + length
+colours = [plte[3 * i:3 * i + 3] for i in range(256)]
+first = [colours.index(c) for c in colours]
+w, h = 1500, 1000
+index = lambda x, y: max((x * 7 + y * 3) % 257 - 1, 0)
+def chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+def png(name, width, height, interlace, raw):
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, interlace)
+    open(f"{folder}/{name}", "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                                         chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+rows = lambda xs, ys: b"".join(b"\0" + b"".join(colours[index(x, y)] for x in xs) for y in ys)
+png("rgb.png", w, h, 0, rows(range(w), range(h)))
+passes = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+png("adam7.png", w, h, 1, b"".join(rows(range(x0, w, dx), range(y0, h, dy)) for x0, y0, dx, dy in passes))
+png("adam7_huge.png", 2600, 2600, 1, b"\0")
+lines = ["-1 \r\n", " %d \r\n" % w, "-1 \r\n", " %d \r\n" % h]
+lines += [" %d \r\n" % first[index(x, y)] for y in range(h) for x in range(w)]
+open(f"{folder}/rgb_expected.pic", "wb").write("".join(lines).encode())
+PY
+for input in rgb adam7; do
+  run "${input}_pic" from-png $input.png $input.pic --at 0 0
+  expect_status "${input}_pic" 0
+  cmp -s "$work/$input.pic" "$work/rgb_expected.pic" || fail "$input.png: not the picture of its palette colours"
+done
+expect_error adam7_huge \
+  "pentra2-pic: adam7_huge.png: too large for an interlaced PNG (2600 x 2600 pixels, at most 6291456 of this kind): save it without interlacing" \
+  from-png adam7_huge.png x.pic
+
 # A picture saved by the program: its file holds what the screen shows
 # inside the saved rectangle, and it survives PIC -> PNG -> PIC.
 mkdir -p "$work/drive/pxdat" "$work/drive/pxpic"

@@ -312,6 +312,42 @@ TEST(DefaultColoursTest, OtherPngsMapToTheNearestColour) {
   EXPECT_EQ(defaultColoursOf(own).pixels, (std::vector<std::uint8_t>{40, 15, 40}));
 }
 
+// Rows read one at a time give the pixels libpng's simplified reading gives
+// for the whole image, for every kind of PNG that is not a palette PNG (the
+// simplified writer adds gamma: sRGB for 8 bits, linear for 16).
+TEST(PngRowsTest, GiveThePixelsOfTheSimplifiedReading) {
+  TempFolder folder;
+  const int width = 5, height = 3;
+  std::vector<std::uint8_t> eight, sixteen;
+  for (int i = 0; i < width * height * 4; ++i) {
+    eight.push_back(static_cast<std::uint8_t>(i * 37 % 256));
+    const auto level = static_cast<std::uint16_t>(i * 4099 % 65536);
+    sixteen.insert(sixteen.end(), reinterpret_cast<const std::uint8_t*>(&level),
+                   reinterpret_cast<const std::uint8_t*>(&level) + 2);
+  }
+  struct Case {
+    const char* name;
+    png_uint_32 format;
+    const std::vector<std::uint8_t>& pixels;
+  };
+  for (const Case& c : {Case{"rgba", PNG_FORMAT_RGBA, eight}, Case{"rgb", PNG_FORMAT_RGB, eight},
+                        Case{"grey", PNG_FORMAT_GRAY, eight}, Case{"grey_alpha", PNG_FORMAT_GA, eight},
+                        Case{"linear_rgba", PNG_FORMAT_LINEAR_RGB_ALPHA, sixteen},
+                        Case{"linear_rgb", PNG_FORMAT_LINEAR_RGB, sixteen},
+                        Case{"linear_grey", PNG_FORMAT_LINEAR_Y, sixteen},
+                        Case{"linear_grey_alpha", PNG_FORMAT_LINEAR_Y_ALPHA, sixteen}}) {
+    const fs::path path = folder / (std::string(c.name) + ".png");
+    writeSimplePng(path, width, height, c.format, c.pixels);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0) << c.name;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> whole(PNG_IMAGE_SIZE(image));
+    ASSERT_NE(png_image_finish_read(&image, nullptr, whole.data(), 0, nullptr), 0) << c.name;
+    EXPECT_EQ(readPngImage(path.string()).rgba, whole) << c.name;
+  }
+}
+
 TEST(DefaultColoursTest, TheDefaultPaletteKeepsItsIndices) {
   TempFolder folder;
   FrameSnapshot frame;
