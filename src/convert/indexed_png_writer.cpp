@@ -61,7 +61,7 @@ void writeIndexedPng(const std::string& path, const FrameSnapshot& frame) {
 
 IndexedPngWriter::IndexedPngWriter(const std::string& path, int width, int height,
                                    const std::array<Rgb6, 256>& levels)
-    : path_(path) {
+    : path_(path), error_(std::make_unique<PngFault>()) {
   png_color palette[256];
   for (int i = 0; i < 256; ++i) {
     palette[i] = png_color{static_cast<png_byte>(pngLevelOf(levels[i].r)),
@@ -70,11 +70,11 @@ IndexedPngWriter::IndexedPngWriter(const std::string& path, int width, int heigh
   }
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) throw std::runtime_error(systemError("cannot write", path));
-  png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error_, onPngError, onPngWarning);
+  png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, error_.get(), onPngError, onPngWarning);
   info_ = png_ ? png_create_info_struct(png_) : nullptr;
   if (!info_ || !start(png_, info_, file_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
                        palette)) {
-    fail(error_.message);
+    fail(error_->message);
   }
 }
 
@@ -96,11 +96,11 @@ void IndexedPngWriter::fail(const std::string& reason) {
 }
 
 void IndexedPngWriter::write(const std::uint8_t* row) {
-  if (!writeRow(png_, row)) fail(error_.message);
+  if (!writeRow(png_, row)) fail(error_->message);
 }
 
 void IndexedPngWriter::finish() {
-  if (!end(png_, info_)) fail(error_.message);
+  if (!end(png_, info_)) fail(error_->message);
   png_destroy_write_struct(&png_, &info_);
   if (std::fclose(std::exchange(file_, nullptr)) != 0) {
     std::remove(path_.c_str());

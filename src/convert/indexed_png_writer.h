@@ -4,12 +4,18 @@
 #pragma once
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "convert/png_errors.h"
 #include "device/frame_buffer.h"
+
+// libpng's structs, which only the .cpp files see (the web page has no
+// libpng).
+struct png_struct_def;
+struct png_info_def;
+struct PngFault;
 
 // A snapshot of width 0 (the program never left text mode) gives a 320x200
 // image of colour 0 with the snapshot's palette. Throws std::runtime_error
@@ -36,9 +42,9 @@ class IndexedPngWriter {
 
   std::string path_;
   std::FILE* file_ = nullptr;
-  png_structp png_ = nullptr;
-  png_infop info_ = nullptr;
-  PngFault error_;
+  png_struct_def* png_ = nullptr;
+  png_info_def* info_ = nullptr;
+  std::unique_ptr<PngFault> error_;
 };
 
 // The file from rows asked for one at a time, rowAt(y) giving width bytes.

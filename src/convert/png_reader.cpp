@@ -147,9 +147,9 @@ bool decodeRows(png_structp png, png_infop info, png_bytepp rows) {
 // The simplified reading keeps 63 characters of libpng's message.
 constexpr std::size_t kColourMessageMax = 63;
 
-PngRows::PngRows(const std::string& path) {
+PngRows::PngRows(const std::string& path) : fault_(std::make_unique<PngFault>()) {
   FileHandle file = openPng(path);
-  png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &fault_, onPngError, onPngWarning);
+  png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, fault_.get(), onPngError, onPngWarning);
   info_ = png_ ? png_create_info_struct(png_) : nullptr;
   file_ = file.release();
   PngHeader header;
@@ -157,7 +157,7 @@ PngRows::PngRows(const std::string& path) {
   PngReadError::Kind kind = PngReadError::Kind::Broken;
   int passes = 0;
   if (!info_ || !readHeader(png_, info_, file_, &header)) {
-    problem = "damaged PNG file: " + std::string(fault_.message);
+    problem = "damaged PNG file: " + std::string(fault_->message);
   } else if (static_cast<double>(header.width) * header.height > kMaxPngPixels) {
     kind = PngReadError::Kind::TooLarge;
     problem = "too large (" + std::to_string(header.width) + " x " + std::to_string(header.height) +
@@ -175,7 +175,7 @@ PngRows::PngRows(const std::string& path) {
                 " of this kind): save it without interlacing";
     } else {
       passes = indexed_ ? setIndexTransforms(png_, info_) : setColourTransforms(png_, info_);
-      if (passes == 0) problem = "damaged PNG file: " + std::string(fault_.message);
+      if (passes == 0) problem = "damaged PNG file: " + std::string(fault_->message);
     }
   }
   if (!problem.empty()) {
@@ -206,7 +206,7 @@ PngRows::~PngRows() {
 }
 
 void PngRows::failDecoding() {
-  std::string message = fault_.message;
+  std::string message = fault_->message;
   if (!indexed_) message.resize(std::min(message.size(), kColourMessageMax));
   png_destroy_read_struct(&png_, &info_, nullptr);
   std::fclose(std::exchange(file_, nullptr));

@@ -4,12 +4,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "convert/png_errors.h"
 #include "device/frame_buffer.h"
+
+// libpng's structs, which only the .cpp files see (the web page has no
+// libpng).
+struct png_struct_def;
+struct png_info_def;
+struct PngFault;
 
 struct PngColour {
   std::uint8_t r = 0, g = 0, b = 0;
@@ -70,9 +76,9 @@ class PngRows {
   [[noreturn]] void failDecoding();
 
   std::FILE* file_ = nullptr;
-  png_structp png_ = nullptr;
-  png_infop info_ = nullptr;
-  PngFault fault_;
+  png_struct_def* png_ = nullptr;
+  png_info_def* info_ = nullptr;
+  std::unique_ptr<PngFault> fault_;
   int width_ = 0, height_ = 0;
   bool indexed_ = false;
   bool interlaced_ = false;
