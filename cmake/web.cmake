@@ -24,7 +24,9 @@ add_executable(pentra2-web
   src/convert/number_lines.cpp
   src/convert/picture_png.cpp
   src/convert/screen_fit.cpp
-  src/host/key_map.cpp)
+  src/host/key_journal.cpp
+  src/host/key_map.cpp
+  src/host/key_script.cpp)
 target_link_libraries(pentra2-web PRIVATE editor)
 # The program blocks in its waits: Asyncify turns them into yields to the
 # browser; the stop is a C++ exception. key_map.cpp needs only SDL's key
@@ -55,7 +57,7 @@ set_target_properties(pentra2-web PROPERTIES
   LINK_DEPENDS "${WEB_JS_LIBRARY}")
 
 # The page's own files and the title image.
-foreach(page_file index.html page.js pictures.js page.css)
+foreach(page_file index.html page.js pictures.js journals.js page.css)
   configure_file(web/${page_file} "${PENTRA2_WEB_OUT}/${page_file}" COPYONLY)
 endforeach()
 configure_file(pxdat/PENTRA2.DAT "${PENTRA2_WEB_OUT}/PENTRA2.DAT" COPYONLY)

@@ -3,14 +3,40 @@
 #include <emscripten.h>
 
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <memory>
 
 #include "device/program.h"
 #include "editor/editor.h"
+#include "host/key_journal.h"
 #include "host/web_host.h"
 
-extern "C" EMSCRIPTEN_KEEPALIVE int pentra2_run() {
+// The page's side, in web/host_library.js: the journal of this run (its
+// file name) and how the run ended.
+extern "C" {
+void web_journal_started(const char* name);
+void web_journal_ended(int stoppedByReport);
+}
+
+// keepJournal: the page's setting. The page keeps PENTRA2.JNL in the
+// browser's storage as the program writes it, and counts the space the
+// journals take as free in the drive's free space (host_library.js).
+extern "C" EMSCRIPTEN_KEEPALIVE int pentra2_run(int keepJournal) {
   WebHost host;
-  return runProgram(host, runEditor);
+  std::unique_ptr<KeyJournal> journal;
+  if (keepJournal) journal = KeyJournal::start(std::filesystem::current_path(), std::chrono::system_clock::now());
+  if (journal) {
+    host.keys.watch(journal->watch());
+    web_journal_started(journal->path().filename().c_str());
+  }
+  StopKind stoppedBy = StopKind::Quit;
+  const int status = runProgram(host, runEditor, &stoppedBy);
+  if (journal) {
+    journal->finish();
+    web_journal_ended(stoppedBy != StopKind::Quit ? 1 : 0);
+  }
+  return status;
 }
 
 // The error the page's drive gives for a write beyond the browser's storage.

@@ -35,4 +35,29 @@ mergeInto(LibraryManager.library, {
   web_tone_log: function (sounding, divisor, ticks) {
     Module['page'].toneLog(sounding ? 'tone ' + divisor + ' ' + ticks : 'rest ' + ticks);
   },
+  web_journal_started: function (name) {
+    Module['page'].journalStarted(UTF8ToString(name));
+  },
+  web_journal_ended: function (stoppedByReport) {
+    Module['page'].journalEnded(stoppedByReport !== 0);
+  },
+  // The drive's space as Emscripten's own statfs gives it, but with the
+  // space the browser has left for the page as the free blocks (the key
+  // journals' space counted as free: whole blocks are all the drive sees,
+  // so they are added here, not as the host's own files).
+  __syscall_statfs64: function (path, size, buf) {
+    var blockSize = 4096;
+    var free = Math.min(Math.floor(Module['page'].freeBytes() / blockSize), 0x7fffffff);
+    {{{ makeSetValue('buf', C_STRUCTS.statfs.f_bsize, 'blockSize', 'i32') }}};
+    {{{ makeSetValue('buf', C_STRUCTS.statfs.f_frsize, 'blockSize', 'i32') }}};
+    {{{ makeSetValue('buf', C_STRUCTS.statfs.f_blocks, 'Math.max(free, 1000000)', 'i32') }}};
+    {{{ makeSetValue('buf', C_STRUCTS.statfs.f_bfree, 'free', 'i32') }}};
+    {{{ makeSetValue('buf', C_STRUCTS.statfs.f_bavail, 'free', 'i32') }}};
+    {{{ makeSetValue('buf', C_STRUCTS.statfs.f_files, 'FS.nextInode', 'i32') }}};
+    {{{ makeSetValue('buf', C_STRUCTS.statfs.f_ffree, '1000000', 'i32') }}};
+    {{{ makeSetValue('buf', C_STRUCTS.statfs.f_fsid, '42', 'i32') }}};
+    {{{ makeSetValue('buf', C_STRUCTS.statfs.f_flags, '2', 'i32') }}};
+    {{{ makeSetValue('buf', C_STRUCTS.statfs.f_namelen, '255', 'i32') }}};
+    return 0;
+  },
 });

@@ -1,5 +1,6 @@
 // The page around the program: the canvas, the text panel, the keys, the
-// sound, the picture folder kept in IndexedDB, and window.pentra2.
+// sound, the picture folder and the key journals kept in IndexedDB, and
+// window.pentra2.
 'use strict';
 (function () {
   const kHighestTone = 20000;
@@ -11,6 +12,9 @@
   const kDrive = '/drive';
   const kPictureFolder = kDrive + '/PXPIC';
   const kTitleFolder = kDrive + '/PXDAT';
+  const kJournalFolder = kDrive + '/PENTRA2.JNL';
+  // The drive's free space where the browser does not say: Emscripten's figure.
+  const kUnmeasuredFreeBytes = 2048000000;
   const kScratch = '/scratch';
 
   const screen = document.getElementById('screen');
@@ -21,6 +25,9 @@
   const pictureList = document.getElementById('picture-list');
   const upload = document.getElementById('upload');
   const message = document.getElementById('message');
+  const journalList = document.getElementById('journal-list');
+  const journalSetting = document.getElementById('journal-on');
+  const rescue = document.getElementById('rescue');
   const context2d = screen.getContext('2d', { alpha: false });
 
   let module = null;
@@ -318,7 +325,9 @@
   // IndexedDB. A picture is stored when the program has written it whole;
   // a write beyond the browser's storage space fails as a full disk does.
 
-  const store = { db: null, available: Infinity, titleImage: null };
+  // available: the space the browser has left for the page; journalBytes:
+  // what the stored journals took when it was measured, counted as free.
+  const store = { db: null, available: Infinity, journalBytes: 0, titleImage: null };
 
   function request(r) {
     return new Promise((resolve, reject) => {
@@ -329,8 +338,12 @@
 
   async function openStore() {
     if (store.db) return store.db;
-    const open = indexedDB.open('pentra2', 1);
-    open.onupgradeneeded = () => open.result.createObjectStore('PXPIC');
+    const open = indexedDB.open('pentra2', 2);
+    open.onupgradeneeded = () => {
+      for (const name of ['PXPIC', 'journals']) {
+        if (!open.result.objectStoreNames.contains(name)) open.result.createObjectStore(name);
+      }
+    };
     store.db = await request(open);
     return store.db;
   }
@@ -352,11 +365,20 @@
     return names.map((name, i) => ({ name, bytes: new Uint8Array(files[i]) }));
   }
 
+  const journals = Pentra2Journals(kJournalFolder, openStore);
+
+  // The journals' bytes are taken as they were when the browser measured:
+  // measured again (a few times at most) when a journal grew meanwhile.
   async function measureSpace() {
     if (!navigator.storage || !navigator.storage.estimate) return;
     try {
-      const { quota, usage } = await navigator.storage.estimate();
-      store.available = Math.max(0, quota - usage);
+      for (let tries = 0; tries < 5; ++tries) {
+        const journalBytes = journals.bytes();
+        const { quota, usage } = await navigator.storage.estimate();
+        store.available = Math.max(0, quota - usage);
+        store.journalBytes = journalBytes;
+        if (journalBytes === journals.bytes()) return;
+      }
     } catch (e) {
       store.available = Infinity;
     }
@@ -422,7 +444,7 @@
     }
   }
 
-  async function prepareDrive() {
+  async function prepareDrive(keepJournal) {
     const fs = module.FS;
     if (!store.titleImage) {
       const response = await fetch('PENTRA2.DAT');
@@ -432,6 +454,7 @@
     fs.writeFile(kTitleFolder + '/PENTRA2.DAT', store.titleImage);
     clearFolder(fs, kPictureFolder);
     for (const { name, bytes } of await storedPictures()) fs.writeFile(kPictureFolder + '/' + name, bytes);
+    await journals.restore(fs, keepJournal);
     await measureSpace();
     fs.chdir(kDrive);
   }
@@ -490,6 +513,70 @@
     Pentra2Pictures.indexedPng(module, image).then((png) => download(name.replace(/\.PIC$/i, '') + '.png', png, 'image/png'));
   }
 
+  // --- The key journals: the setting, the list with a download of each,
+  // and after a report the download of this run's and the command that
+  // gets the drawing back.
+
+  const kJournalSettingKey = 'pentra2.journal';
+  const thisRun = { journal: null };
+
+  function readSetting() {
+    try {
+      return localStorage.getItem(kJournalSettingKey) !== 'off';
+    } catch (e) {
+      return true;
+    }
+  }
+  journalSetting.checked = readSetting();
+  journalSetting.addEventListener('change', () => {
+    try {
+      localStorage.setItem(kJournalSettingKey, journalSetting.checked ? 'on' : 'off');
+    } catch (e) {}
+    if (running) screen.focus();
+  });
+
+  function sizeText(bytes) {
+    return bytes < 1024 ? bytes + ' bytes' : (bytes / 1024).toFixed(bytes < 10240 ? 1 : 0) + ' KB';
+  }
+
+  async function downloadJournal(name) {
+    const journal = await journals.read(name);
+    if (journal) download(name, journal.bytes, 'text/plain');
+    else say('The journal ' + name + ' holds no keys yet.', true);
+  }
+
+  // The running program's journal first, though it may hold no keys yet.
+  async function listJournals() {
+    const list = await journals.list();
+    const current = running ? thisRun.journal : null;
+    const names = list.map(({ name }) => name).filter((name) => name !== current);
+    if (current) names.unshift(current);
+    const sizes = new Map(list.map(({ name, bytes }) => [name, bytes.length]));
+    journalList.replaceChildren(...names.map((name) => {
+      const item = document.createElement('li');
+      const label = document.createElement('span');
+      label.className = 'name';
+      label.textContent = name;
+      const size = document.createElement('span');
+      size.className = 'size';
+      size.textContent = name === current ? 'this run' : sizeText(sizes.get(name));
+      item.append(label, size, button('Download', () => downloadJournal(name)));
+      return item;
+    }));
+    if (names.length === 0) journalList.textContent = 'No journals kept.';
+  }
+
+  function offerRescue(name) {
+    document.getElementById('rescue-name').textContent = name;
+    document.getElementById('rescue-command').textContent =
+      'pentra2-headless --keys-file ' + name + ' --until-stop --screen ' + name.replace(/\.keys$/, '') + '-rescued.png';
+    rescue.hidden = false;
+  }
+  document.getElementById('rescue-download').addEventListener('click', () => downloadJournal(thisRun.journal));
+  journals.onRefused((name, error) => {
+    say('The journal ' + name + ' could not be kept further in this browser (' + error.message + ').', true);
+  });
+
   upload.addEventListener('change', async () => {
     if (running) screen.focus();
     const file = upload.files[0];
@@ -526,16 +613,22 @@
     audio.log.length = 0;
     waits = 0;
     keyQueue.length = 0;
-    await prepareDrive();
+    rescue.hidden = true;
+    thisRun.journal = null;
+    const keepJournal = journalSetting.checked;
+    await prepareDrive(keepJournal);
     screen.focus();
-    const run = module.ccall('pentra2_run', 'number', [], [], { async: true });
+    journals.mirror(keepJournal);
+    const run = module.ccall('pentra2_run', 'number', ['number'], [keepJournal ? 1 : 0], { async: true });
     resolveStarted();
     await run;
+    journals.mirror(false);
     running = false;
     ended = true;
     startButton.textContent = 'The program has ended. Click or press a key to start again';
     startButton.hidden = false;
     listPictures();
+    listJournals();
   }
 
   startButton.addEventListener('click', (event) => {
@@ -554,6 +647,15 @@
     clearKeys: () => { keyQueue.length = 0; },
     console: writeConsole,
     toneLog: (line) => tones.push(line),
+    journalStarted: (name) => {
+      thisRun.journal = name;
+      listJournals();
+    },
+    journalEnded: (stoppedByReport) => {
+      if (stoppedByReport) offerRescue(thisRun.journal);
+    },
+    // The drive's free space: the journals never show in the Load list.
+    freeBytes: () => (Number.isFinite(store.available) ? store.available + store.journalBytes : kUnmeasuredFreeBytes),
   };
 
   window.pentra2 = {
@@ -572,12 +674,16 @@
     presented: () => ({ ...presented }),
     waits: () => waits,
     sound: () => audio.log.map((e) => ({ ...e })),
+    // The stored key journals, newest first: [{name, size}].
+    journals: () => journals.list().then((list) => list.map(({ name, bytes }) => ({ name, size: bytes.length }))),
   };
 
   createPentra2({ page }).then((m) => {
     module = m;
     module.FS.mkdirTree(kScratch);
     watchDrive(module.FS);
+    journals.watch(module.FS);
     listPictures();
+    listJournals();
   });
 })();

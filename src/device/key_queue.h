@@ -69,6 +69,12 @@ class KeyQueue {
     arrived_.wait_until(guard, deadline, [&] { return !keys_.empty() || woken_; });
     woken_ = false;
     guard.unlock();
+    waitEnded();
+  }
+
+  // Tells the watch that a wait for a key ended. waitUntil does; a host that
+  // waits in its own way (the web page yields to the browser) calls it.
+  void waitEnded() {
     if (watch_.waited) watch_.waited();
   }
 

@@ -111,11 +111,15 @@ void WebHost::yieldToPage(bool wakeOnKey) {
   runClock();
 }
 
+// As a wait of the window's key queue, each wait ends with the keys that
+// came in it queued, and tells a key journal that it ended.
 void WebHost::waitForInput() {
   takeKeys();
-  if (!keys.empty()) return;
-  yieldToPage(true);
-  takeKeys();
+  if (keys.empty()) {
+    yieldToPage(true);
+    takeKeys();
+  }
+  keys.waitEnded();
 }
 
 void WebHost::waitFrame() {

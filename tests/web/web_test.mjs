@@ -1,6 +1,7 @@
 // The web page in headless chromium against pentra2-headless: the same key
 // scripts give the same screens, a saved picture survives a reload, the
-// tune's tone log and sound schedule, uploads and downloads of pictures.
+// tune's tone log and sound schedule, uploads and downloads of pictures,
+// the key journal of a run replayed by the runner.
 // Also prints the page's start time, size, key latency and idle CPU use.
 // usage: node web_test.mjs URL BUILD_DIR REPO_DIR
 import { execFileSync } from 'node:child_process';
@@ -101,9 +102,14 @@ const browser = await chromium.launch({
   args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
          '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
 });
-const context = await browser.newContext({ viewport: { width: 1000, height: 900 }, acceptDownloads: true });
-const page = await context.newPage();
-page.on('pageerror', (error) => check(false, 'no script error on the page: ' + error.message));
+// A browser profile of its own (storage, downloads) and its page.
+async function newProfile() {
+  const profile = await browser.newContext({ viewport: { width: 1000, height: 900 }, acceptDownloads: true });
+  const opened = await profile.newPage();
+  opened.on('pageerror', (error) => check(false, 'no script error on the page: ' + error.message));
+  return [profile, opened];
+}
+let [context, page] = await newProfile();
 
 async function openAndStart() {
   await page.goto(url);
@@ -129,12 +135,23 @@ async function typeKeys(script) {
   }
 }
 
+// Waits until test, run in the page, gives a true value; unlike
+// waitForFunction it waits for a Promise that test returns.
+async function until(test, arg) {
+  for (const deadline = Date.now() + 20000; ;) {
+    const value = await page.evaluate(test, arg);
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error('timed out waiting for ' + test);
+    await page.waitForTimeout(20);
+  }
+}
+
 // The program has taken every key and drawn what they did.
 async function settled() {
-  await page.waitForFunction(() => new Promise((resolve) => {
+  await until(() => new Promise((resolve) => {
     const before = window.pentra2.presented().count;
     setTimeout(() => resolve(window.pentra2.presented().count === before), 150);
-  }), null, { polling: 'raf' });
+  }));
 }
 
 function samePixels(pageFrame, reference, what, skipRows = []) {
@@ -253,14 +270,17 @@ await settled();
 samePixels(await pageFrame(), runHeadless(saved, '{Enter}lWEBTEST{Enter}').frame, 'picture loaded after a page reload');
 
 // Downloads: the .PIC as saved by the runner, the PNG as pentra2-pic to-png.
-async function download(item, button) {
+async function downloadOf(control, what) {
   const [file] = await Promise.all([page.waitForEvent('download', { timeout: 5000 }).catch(async (error) => {
-    throw new Error(`no download of ${item} ${button}: ` + await page.locator('#message').textContent());
-  }),
-    page.locator('#picture-list li', { hasText: item }).getByRole('button', { name: button, exact: true }).click()]);
+    throw new Error(`no download of ${what}: ` + await page.locator('#message').textContent());
+  }), control.click()]);
   const to = path.join(scratch, file.suggestedFilename());
   await file.saveAs(to);
   return to;
+}
+function download(item, button) {
+  return downloadOf(page.locator('#picture-list li', { hasText: item }).getByRole('button', { name: button, exact: true }),
+                    item + ' ' + button);
 }
 const savedPic = path.join(saved, 'pxpic', 'WEBTEST.PIC');
 check(fs.readFileSync(await download('WEBTEST.PIC', '.PIC')).equals(fs.readFileSync(savedPic)), 'the .PIC download is the saved file');
@@ -309,6 +329,140 @@ await page.waitForTimeout(300);
 await typeKeys('{Enter}');
 await page.waitForFunction(() => window.pentra2.ended);
 check(true, 'the report and its key prompt are in the text panel, a key then ends the program');
+
+// --- Key journals, each profile new (no pictures, no journals). The
+// browser's storage estimate is made exact (every byte the page stores)
+// and leaves 250000 blocks of 4096 bytes beside the pictures, so that a
+// journal byte counted as used would take a block off the Load list.
+async function exactProfile() {
+  await context.close();
+  [context, page] = await newProfile();
+  await context.addInitScript(() => {
+    navigator.storage.estimate = () => new Promise((resolve, reject) => {
+      const open = indexedDB.open('pentra2');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const db = open.result;
+        const bytes = { PXPIC: 0 };
+        const stores = [...db.objectStoreNames];
+        const done = () => {
+          db.close();
+          resolve({ usage: Object.values(bytes).reduce((a, b) => a + b, 0), quota: 4096 * 250000 + bytes.PXPIC });
+        };
+        if (stores.length === 0) return done();
+        const tx = db.transaction(stores, 'readonly');
+        for (const name of stores) {
+          bytes[name] = 0;
+          tx.objectStore(name).getAll().onsuccess = (e) => { for (const v of e.target.result) bytes[name] += v.byteLength; };
+        }
+        tx.oncomplete = done;
+      };
+    });
+  });
+}
+
+async function endAfterReport() {
+  await page.waitForFunction(() => /Hit any key to return to system/.test(window.pentra2.console()));
+  await page.waitForTimeout(300);
+  await typeKeys('{Enter}');
+  await page.waitForFunction(() => window.pentra2.ended);
+}
+
+// A wait at the title, a drawing, a Save and a fatal Load with real keys;
+// the journal the page offers after the report, replayed by the runner,
+// shows the title as it was when Enter came (the journal keeps the waits),
+// the same report screen before its last key (the one that answered the
+// report), and saves the same picture file; the command the page gives
+// writes the screen before the fatal Load. The replay runs on a terminal,
+// as the page's text panel is one: the report is then written on the
+// screen too.
+const journalSession = drawing + 'sJOURNAL{Enter}2{Enter}';
+await exactProfile();
+await openAndStart();
+await page.waitForFunction(() => window.pentra2.waits() > 40);
+// Seen before the page's own key handler, which runs the program on.
+await page.evaluate(() => window.addEventListener('keydown', () => {
+  window.titleAtKey = window.titleAtKey || window.pentra2.frame();
+}, true));
+await typeKeys(journalSession);
+const titleAtKey = await page.evaluate(() => ({ ...window.titleAtKey, pixels: Array.from(window.titleAtKey.pixels) }));
+await settled();
+await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('JOURNAL.PIC'));
+const lastGood = await pageFrame();
+await typeKeys('l');
+await settled();
+const listedWithJournal = await pageFrame();
+await typeKeys('NOSUCH{Enter}');
+await endAfterReport();
+const endFrame = await pageFrame();
+const command = await page.locator('#rescue-command').textContent();
+check(await page.locator('#rescue').isVisible() &&
+      /^pentra2-headless --keys-file \d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(-\d+)?\.keys --until-stop --screen \S+-rescued\.png$/.test(command),
+      'after the report the page offers the journal and the command: ' + command);
+const journal = await downloadOf(page.locator('#rescue-download'), 'the journal');
+await page.waitForFunction((name) => document.querySelector('#journal-list').textContent.includes(name), path.basename(journal));
+await page.screenshot({ path: path.join(scratch, 'page-journals.png'), fullPage: true });
+const replayed = drawingFolder();
+const snapped = path.join(replayed, 'snapped.keys');
+fs.writeFileSync(snapped, fs.readFileSync(journal, 'utf8').replace('{Enter}', '{snap title.png}{Enter}')
+  .replace(/\{Enter\}\n$/, '{snap end.png}{Enter}\n'));
+execFileSync('script', ['-qec', `"${headless}" --dir . --keys-file snapped.keys`, '/dev/null'], { cwd: replayed, stdio: 'ignore' });
+samePixels(titleAtKey, readIndexedPng(path.join(replayed, 'title.png')), 'the journal replayed by the runner shows the title as the page did when Enter came');
+samePixels(endFrame, readIndexedPng(path.join(replayed, 'end.png')), 'the journal replayed by the runner shows the page\'s last screen');
+check(fs.readFileSync(await download('JOURNAL.PIC', '.PIC')).equals(fs.readFileSync(path.join(replayed, 'pxpic', 'JOURNAL.PIC'))),
+      'the replay saves the page\'s picture file');
+const rescued = drawingFolder();
+fs.copyFileSync(journal, path.join(rescued, path.basename(journal)));
+execFileSync('sh', ['-c', command.replace(/^pentra2-headless/, '"$0"'), headless], { cwd: rescued, stdio: 'ignore' });
+samePixels(lastGood, readIndexedPng(path.join(rescued, command.split(' ').pop())),
+           'the page\'s command writes the screen before the fatal Load');
+
+// The same with journals off: the same Load list, free space included, and
+// no journal stored.
+await exactProfile();
+await page.goto(url);
+await page.waitForFunction(() => window.pentra2 && document.querySelector('#journal-list').childNodes.length > 0);
+await page.uncheck('#journal-on');
+await page.click('#start');
+await page.evaluate(() => window.pentra2.started);
+await typeKeys(journalSession);
+await settled();
+await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('JOURNAL.PIC'));
+await typeKeys('l');
+await settled();
+samePixels(await pageFrame(), listedWithJournal, 'the Load list is the same without a journal as with one');
+await typeKeys('NOSUCH{Enter}');
+await endAfterReport();
+check((await page.evaluate(() => window.pentra2.journals())).length === 0 && !await page.locator('#rescue').isVisible(),
+      'with journals off no journal is stored or offered');
+
+// Journals on again with 20 stored: the run keeps the newest 19 and its own.
+await page.check('#journal-on');
+await page.evaluate(() => new Promise((resolve, reject) => {
+  const open = indexedDB.open('pentra2');
+  open.onsuccess = () => {
+    const tx = open.result.transaction('journals', 'readwrite');
+    for (let i = 0; i < 20; ++i) tx.objectStore('journals').put(new TextEncoder().encode('{Enter}q\n'), [`2000-01-01_00-00-${String(i).padStart(2, '0')}.keys`, 0]);
+    tx.oncomplete = () => { open.result.close(); resolve(); };
+    tx.onerror = () => reject(tx.error);
+  };
+}));
+await page.click('#start');
+await page.waitForFunction(() => !window.pentra2.ended);
+await typeKeys('{Enter}');
+await until(() => window.pentra2.journals().then((list) => list.length === 20 && !list[0].name.startsWith('2000-')));
+const kept = (await page.evaluate(() => window.pentra2.journals())).map((j) => j.name);
+const keptOk = !kept.includes('2000-01-01_00-00-00.keys') && kept.includes('2000-01-01_00-00-01.keys');
+check(keptOk, 'a run with 20 journals stored removes the oldest: the last 20 are kept' + (keptOk ? '' : ': ' + kept.join(' ')));
+
+// The tab reloaded in the middle of that run: its journal holds every key.
+await typeKeys('666');
+await settled();
+await page.reload();
+await page.waitForFunction((name) => document.querySelector('#journal-list').textContent.includes(name), kept[0]);
+const cut = fs.readFileSync(await downloadOf(page.locator('#journal-list li', { hasText: kept[0] }).getByRole('button'), kept[0]), 'utf8');
+check(/^(\{wait \d+\})?\{Enter\}\n(\{wait \d+\})?6\n(\{wait \d+\})?6\n(\{wait \d+\})?6\n$/.test(cut),
+      'a journal is kept key by key: after a reload in the middle of a run it holds every key: ' + JSON.stringify(cut));
 
 console.log(`web tests took ${((Date.now() - started) / 1000).toFixed(1)} s`);
 await browser.close();

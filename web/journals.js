@@ -1,0 +1,157 @@
+// The key journals of the page: the program writes them into the drive's
+// PENTRA2.JNL folder as the window program does (src/host/key_journal.cpp);
+// this keeps that folder in IndexedDB. Each write is appended as a record
+// of its own, the writes between two yields of the program (one frame at
+// most) as one, so a stored journal is never rewritten while it grows and a
+// reload or a crash of the tab loses at most the keys of the last frame.
+'use strict';
+const Pentra2Journals = function (folder, openStore) {
+  const kStore = 'journals';
+  const pending = new Map();  // journal name -> byte arrays written, not stored yet
+  const records = new Map();  // journal name -> records stored in this visit
+  const sizes = new Map();    // journal name -> bytes stored
+  const refused = new Set();  // journals the browser would not store further
+  let queue = Promise.resolve();  // the store's transactions, one after another
+  let mirroring = false;
+  let flushPending = false;
+  let onRefused = () => {};
+
+  function rangeOf(name) {
+    return IDBKeyRange.bound([name], [name, []]);
+  }
+
+  function joined(parts) {
+    const bytes = new Uint8Array(parts.reduce((sum, part) => sum + part.length, 0));
+    let at = 0;
+    for (const part of parts) {
+      bytes.set(part, at);
+      at += part.length;
+    }
+    return bytes;
+  }
+
+  // Runs work(store) in a transaction after the ones before it; resolves
+  // to what work returned once the transaction is complete.
+  function later(mode, work) {
+    const done = queue.then(() => openStore()).then((db) => new Promise((resolve, reject) => {
+      const tx = db.transaction(kStore, mode);
+      const result = work(tx.objectStore(kStore));
+      tx.oncomplete = () => resolve(result);
+      tx.onabort = tx.onerror = () => reject(tx.error || new Error('the browser refused'));
+    }));
+    queue = done.catch(() => {});
+    return done;
+  }
+
+  // Every stored journal, oldest first (the names start with the time).
+  function stored() {
+    return later('readonly', (store) => ({ keys: store.getAllKeys(), values: store.getAll() }))
+      .then(({ keys, values }) => {
+        const parts = new Map();
+        keys.result.forEach(([name], i) => {
+          if (!parts.has(name)) parts.set(name, []);
+          parts.get(name).push(new Uint8Array(values.result[i]));
+        });
+        sizes.clear();
+        return [...parts].map(([name, list]) => {
+          const bytes = joined(list);
+          sizes.set(name, bytes.length);
+          return { name, bytes, records: list.length };
+        });
+      });
+  }
+
+  function flush() {
+    flushPending = false;
+    const batch = [...pending].map(([name, parts]) => ({ name, bytes: joined(parts) }));
+    pending.clear();
+    later('readwrite', (store) => {
+      for (const { name, bytes } of batch) {
+        const record = records.get(name) || 0;
+        records.set(name, record + 1);
+        store.put(bytes, [name, record]);
+      }
+    }).then(() => {
+      for (const { name, bytes } of batch) sizes.set(name, (sizes.get(name) || 0) + bytes.length);
+    }, (error) => {
+      // A journal with a gap would replay wrongly: it ends where it was.
+      for (const { name } of batch) {
+        refused.add(name);
+        onRefused(name, error);
+      }
+    });
+  }
+
+  function remove(name) {
+    pending.delete(name);
+    later('readwrite', (store) => store.delete(rangeOf(name))).then(() => sizes.delete(name), () => {});
+  }
+
+  function inFolder(fs, node) {
+    return node && node.parent && fs.getPath(node.parent) === folder;
+  }
+
+  // Follows the program's writes and removals in the journal folder.
+  function watch(fs) {
+    const write = fs.write;
+    fs.write = function (stream, buffer, offset, length) {
+      const result = write.apply(this, arguments);
+      const name = stream.node && stream.node.name;
+      if (mirroring && length > 0 && inFolder(fs, stream.node) && !refused.has(name)) {
+        if (!pending.has(name)) pending.set(name, []);
+        pending.get(name).push(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length).slice());
+        if (!flushPending) {
+          flushPending = true;
+          queueMicrotask(flush);
+        }
+      }
+      return result;
+    };
+    const unlink = fs.unlink;
+    fs.unlink = function (path) {
+      let node = null;
+      try {
+        node = fs.lookupPath(path).node;
+      } catch (e) {}
+      const result = unlink.apply(this, arguments);
+      if (mirroring && inFolder(fs, node)) remove(node.name);
+      return result;
+    };
+  }
+
+  // The drive's journal folder as stored, before a run (kept: the program
+  // then removes the old ones and adds its own), or emptied. A journal
+  // stored write by write is joined into one record here, once.
+  async function restore(fs, kept) {
+    const journals = await stored();
+    const scattered = journals.filter((journal) => journal.records > 1);
+    if (scattered.length > 0) {
+      await later('readwrite', (store) => {
+        for (const { name, bytes } of scattered) {
+          store.delete(rangeOf(name));
+          store.put(bytes, [name, 0]);
+        }
+      }).catch(() => {});
+    }
+    if (fs.analyzePath(folder).exists) {
+      for (const name of fs.readdir(folder)) {
+        if (name !== '.' && name !== '..') fs.unlink(folder + '/' + name);
+      }
+    } else if (kept) {
+      fs.mkdirTree(folder);
+    }
+    if (kept) for (const { name, bytes } of journals) fs.writeFile(folder + '/' + name, bytes);
+  }
+
+  return {
+    watch, restore,
+    // Newest first.
+    list: () => stored().then((journals) => journals.reverse()),
+    read: (name) => stored().then((journals) => journals.find((journal) => journal.name === name)),
+    // While on, the program's writes and removals in the folder are stored.
+    mirror: (on) => { mirroring = on; },
+    // The bytes the stored journals take.
+    bytes: () => [...sizes.values()].reduce((sum, size) => sum + size, 0),
+    onRefused: (report) => { onRefused = report; },
+  };
+};
