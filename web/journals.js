@@ -1,9 +1,10 @@
 // The key journals of the page: the program writes them into the drive's
 // PENTRA2.JNL folder as the window program does (src/host/key_journal.cpp);
-// this keeps that folder in IndexedDB. Each write is appended as a record
-// of its own, the writes between two yields of the program (one frame at
-// most) as one, so a stored journal is never rewritten while it grows and a
-// reload or a crash of the tab loses at most the keys of the last frame.
+// this keeps that folder in IndexedDB. The program's writes are appended as
+// records: those between two yields of the program (one frame at most) as
+// one, or those made while the last record was being stored, so a stored
+// journal is never rewritten while it grows and a reload or a crash of the
+// tab loses only the keys whose record was not stored yet.
 'use strict';
 const Pentra2Journals = function (folder, openStore) {
   const kStore = 'journals';
@@ -14,6 +15,7 @@ const Pentra2Journals = function (folder, openStore) {
   let queue = Promise.resolve();  // the store's transactions, one after another
   let mirroring = false;
   let flushPending = false;
+  let storing = null;  // the transaction storing the last records, while it runs
   let onRefused = () => {};
 
   function rangeOf(name) {
@@ -61,11 +63,17 @@ const Pentra2Journals = function (folder, openStore) {
       });
   }
 
+  function scheduleFlush() {
+    if (flushPending || storing) return;
+    flushPending = true;
+    queueMicrotask(flush);
+  }
+
   function flush() {
     flushPending = false;
     const batch = [...pending].map(([name, parts]) => ({ name, bytes: joined(parts) }));
     pending.clear();
-    later('readwrite', (store) => {
+    storing = later('readwrite', (store) => {
       for (const { name, bytes } of batch) {
         const record = records.get(name) || 0;
         records.set(name, record + 1);
@@ -79,7 +87,15 @@ const Pentra2Journals = function (folder, openStore) {
         refused.add(name);
         onRefused(name, error);
       }
+    }).then(() => {
+      storing = null;
+      if (pending.size > 0) flush();
     });
+  }
+
+  // Resolves when every write of the program so far is stored (or refused).
+  async function settled() {
+    while (flushPending || storing) await (storing || Promise.resolve());
   }
 
   function remove(name) {
@@ -100,10 +116,7 @@ const Pentra2Journals = function (folder, openStore) {
       if (mirroring && length > 0 && inFolder(fs, stream.node) && !refused.has(name)) {
         if (!pending.has(name)) pending.set(name, []);
         pending.get(name).push(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length).slice());
-        if (!flushPending) {
-          flushPending = true;
-          queueMicrotask(flush);
-        }
+        scheduleFlush();
       }
       return result;
     };
@@ -150,8 +163,8 @@ const Pentra2Journals = function (folder, openStore) {
     read: (name) => stored().then((journals) => journals.find((journal) => journal.name === name)),
     // While on, the program's writes and removals in the folder are stored.
     mirror: (on) => { mirroring = on; },
-    // The bytes the stored journals take.
-    bytes: () => [...sizes.values()].reduce((sum, size) => sum + size, 0),
+    // The bytes the stored journals take, once the writes so far are stored.
+    bytes: () => settled().then(() => [...sizes.values()].reduce((sum, size) => sum + size, 0)),
     onRefused: (report) => { onRefused = report; },
   };
 };

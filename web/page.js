@@ -373,11 +373,11 @@
     if (!navigator.storage || !navigator.storage.estimate) return;
     try {
       for (let tries = 0; tries < 5; ++tries) {
-        const journalBytes = journals.bytes();
+        const journalBytes = await journals.bytes();
         const { quota, usage } = await navigator.storage.estimate();
         store.available = Math.max(0, quota - usage);
         store.journalBytes = journalBytes;
-        if (journalBytes === journals.bytes()) return;
+        if (journalBytes === await journals.bytes()) return;
       }
     } catch (e) {
       store.available = Infinity;

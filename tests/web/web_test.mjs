@@ -455,9 +455,11 @@ const kept = (await page.evaluate(() => window.pentra2.journals())).map((j) => j
 const keptOk = !kept.includes('2000-01-01_00-00-00.keys') && kept.includes('2000-01-01_00-00-01.keys');
 check(keptOk, 'a run with 20 journals stored removes the oldest: the last 20 are kept' + (keptOk ? '' : ': ' + kept.join(' ')));
 
-// The tab reloaded in the middle of that run: its journal holds every key.
+// The tab reloaded in the middle of that run, once its last keys are
+// stored: its journal holds every key.
+const sizeBefore = await page.evaluate(() => window.pentra2.journals().then((list) => list[0].size));
 await typeKeys('666');
-await settled();
+await until((least) => window.pentra2.journals().then((list) => list[0].size >= least), sizeBefore + 6);
 await page.reload();
 await page.waitForFunction((name) => document.querySelector('#journal-list').textContent.includes(name), kept[0]);
 const cut = fs.readFileSync(await downloadOf(page.locator('#journal-list li', { hasText: kept[0] }).getByRole('button'), kept[0]), 'utf8');
