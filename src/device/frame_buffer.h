@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -11,6 +12,8 @@ enum class ScreenMode : int { Text = 0, Vga12 = 0x12, Vga13 = 0x13 };
 
 struct Rgb6 {
   std::uint8_t r = 0, g = 0, b = 0;  // levels 0..63
+
+  bool operator==(const Rgb6&) const = default;
 };
 
 struct FrameBuffer {
@@ -24,8 +27,15 @@ struct FrameBuffer {
   // Bumped after every change of pixels, palette or mode, so a host presents
   // a frame only when something changed.
   std::atomic<std::uint64_t> changes{0};
+  // A host that sleeps while the screen stays the same arms wakeArmed; the
+  // next change disarms it and calls wakeHost (set before the program starts).
+  std::atomic<bool> wakeArmed{false};
+  std::function<void()> wakeHost;
 
-  void changed() { changes.fetch_add(1, std::memory_order_release); }
+  void changed() {
+    changes.fetch_add(1);
+    if (wakeArmed.load() && wakeArmed.exchange(false)) wakeHost();
+  }
 };
 
 // A consistent copy for presenting or writing a PNG.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 
 #include "device/timer.h"
 #include "host/quiet_stderr.h"
@@ -57,6 +59,22 @@ void fillAudio(void* user, Uint8* stream, int length) {
   }
 }
 
+// Sound needs a sound card, a sound server or a driver the user names.
+// Without any, SDL's audio start only fails, slowly: ALSA's device watch
+// thread holds the shut-down for up to 0.1 s, at every start of the program.
+bool soundMayBeThere() {
+  for (const char* named : {"SDL_AUDIODRIVER", "AUDIODEV", "PULSE_SERVER", "PIPEWIRE_REMOTE", "JACK_DEFAULT_SERVER"}) {
+    if (std::getenv(named)) return true;
+  }
+  std::error_code ignored;
+  if (std::filesystem::exists("/dev/snd", ignored) || std::filesystem::exists("/dev/dsp", ignored)) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime) return false;
+  const std::filesystem::path sockets = runtime;
+  return std::filesystem::exists(sockets / "pulse" / "native", ignored) ||
+         std::filesystem::exists(sockets / "pipewire-0", ignored);
+}
+
 }  // namespace
 
 double SquareVoice::next(double wantedStep, double rampStep) {
@@ -79,6 +97,7 @@ double SquareVoice::next(double wantedStep, double rampStep) {
 // ALSA writes a dozen lines to standard error when it finds no sound card;
 // without sound the program runs silently, so they are not let through.
 void openAudio(SdlAudio& audio, Speaker& speaker) {
+  if (!soundMayBeThere()) return;
   SDL_AudioSpec wanted{};
   wanted.freq = kAudioRate;
   wanted.format = AUDIO_S16SYS;

@@ -1,6 +1,6 @@
 // The window host's event loop: SDL's events become key events, window
-// changes and the close request; once per frame the screen is shown again
-// if it changed.
+// changes and the close request; a changed screen is shown as soon as the
+// program waits, or at the next frame while it is busy, at most once a frame.
 #include <SDL_syswm.h>
 
 #include <optional>
@@ -20,30 +20,54 @@ HostKey hostKeyOf(const SDL_Keysym& keysym, const HeldModifiers& held) {
 
 void SdlHost::runEventLoop() {
   while (!programEnded_) {
-    handleEventsUntil(nextFrame());
+    handleEventsUntil(nextDeadline());
     if (programEnded_) break;
-    onFrame();
+    serve();
   }
 }
 
-// Until the frame's deadline: SDL's own wait while a window is open (a key
-// or the program's end wakes it); without a window SDL could only poll, so
-// sleep and look at the events once per frame.
-void SdlHost::handleEventsUntil(Clock::time_point deadline) {
-  for (;;) {
-    takeCloseSignal();
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) onEvent(event);
-    if (programEnded_) return;
-    const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return;
-    if (sdl_->video.window) {
-      const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(ms))) onEvent(event);
-    } else {
-      std::unique_lock guard(waitLock_);
-      waitWake_.wait_until(guard, deadline, [&] { return programEnded_.load(); });
+std::optional<SdlHost::Clock::time_point> SdlHost::nextDeadline() const {
+  const SdlState& s = *sdl_;
+  std::optional<Clock::time_point> deadline = s.presentAt;
+  auto before = [&](Clock::time_point t) {
+    if (!deadline || t < *deadline) deadline = t;
+  };
+  // Without sound the loop is the music's timer, once a frame.
+  if (s.audio.device == 0) before(nextFrame());
+  if (s.video.titleMessage) before(s.video.titleBackAt);
+  return deadline;
+}
+
+// The events waiting, or else the next one or the deadline: SDL's own wait
+// while a window is open (a wake is an event too); without a window SDL
+// could only poll, so a plain wait that a wake ends.
+void SdlHost::handleEventsUntil(std::optional<Clock::time_point> deadline) {
+  takeCloseSignal();
+  SDL_Event event;
+  bool handled = false;
+  while (SDL_PollEvent(&event)) {
+    onEvent(event);
+    handled = true;
+  }
+  if (handled || programEnded_) return;
+  if (sdl_->video.window) {
+    int ms = -1;
+    if (deadline) {
+      const auto left = *deadline - Clock::now();
+      if (left <= Clock::duration::zero()) return;
+      ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
     }
+    if (SDL_WaitEventTimeout(&event, ms)) onEvent(event);
+    while (SDL_PollEvent(&event)) onEvent(event);
+  } else {
+    std::unique_lock guard(waitLock_);
+    auto woken = [&] { return wakePending_ || programEnded_.load(); };
+    if (deadline) {
+      waitWake_.wait_until(guard, *deadline, woken);
+    } else {
+      waitWake_.wait(guard, woken);
+    }
+    wakePending_ = false;
   }
 }
 
@@ -119,7 +143,11 @@ void SdlHost::onKeyDown(const SDL_KeyboardEvent& key) {
   if (std::optional<KeyEvent> event = mapKeyDown(s.keyMap, hostKeyOf(key.keysym, s.held))) keys.push(*event);
 }
 
-void SdlHost::onFrame() {
+bool SdlHost::screenChanged() const {
+  return frame.changes.load() != sdl_->video.shown.changes || sdl_->video.redraw;
+}
+
+void SdlHost::serve() {
   SdlState& s = *sdl_;
   const Clock::time_point now = Clock::now();
   if (s.audio.device == 0) {
@@ -129,8 +157,23 @@ void SdlHost::onFrame() {
   }
   endTitleMessage(s.video, now);
   if (s.video.failed || s.video.gone) return;
-  if (frame.changes.load(std::memory_order_acquire) != s.video.presented || s.video.redraw) {
-    showFrame(s.video, snapshotOf(frame));
-    if (s.video.failed) requestClose();
+  const bool due = programWaiting_ || s.video.redraw || (s.presentAt && now >= *s.presentAt);
+  if (due && screenChanged() && frameOf(now) != s.presentedFrame) {
+    showFrame(s.video, frame);
+    s.presentedFrame = frameOf(now);
+    s.presentAt.reset();
+    if (s.video.failed) {
+      requestClose();
+      return;
+    }
   }
+  // What is left is shown at the next frame. With nothing left the loop
+  // sleeps until the program changes the screen (a change made just before
+  // arming is seen by the second look).
+  if (!screenChanged()) {
+    s.presentAt.reset();
+    frame.wakeArmed = true;
+    if (!screenChanged()) return;
+  }
+  if (!s.presentAt) s.presentAt = nextFrame();
 }

@@ -18,20 +18,28 @@
 
 namespace {
 
+constexpr auto kFramePeriod = std::chrono::nanoseconds(1'000'000'000 / timer::kFramesPerSecond);
+
 std::atomic<bool> closeSignalled{false};
 SdlHost* watchedHost = nullptr;
 
 // SIGTERM, SIGHUP and SIGINT ask the program to close, as the window's close
-// button does; the event loop passes the request on within a frame.
-void askToClose(int) { closeSignalled = true; }
-
-void closeOnSignals() {
-  static_assert(std::atomic<bool>::is_always_lock_free);
-  struct sigaction action {};
-  action.sa_handler = askToClose;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(signal, &action, nullptr);
+// button does. Blocked in this thread and so in every thread made after it,
+// they are taken by a thread of their own, which wakes the event loop: it
+// may be asleep until the next event.
+void closeOnSignals(std::function<void()> wake) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&signals, signal);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread([signals, wake = std::move(wake)] {
+    for (;;) {
+      int signal = 0;
+      if (sigwait(&signals, &signal) != 0) continue;
+      closeSignalled = true;
+      wake();
+    }
+  }).detach();
 }
 
 // A standard descriptor closed at start would be taken by the next file SDL
@@ -48,16 +56,16 @@ SdlHost::SdlHost() : sdl_(std::make_unique<SdlState>()) {}
 
 SdlHost::~SdlHost() = default;
 
+std::int64_t SdlHost::frameOf(Clock::time_point t) const { return (t - epoch_) / kFramePeriod; }
+
 SdlHost::Clock::time_point SdlHost::nextFrame() const {
-  constexpr auto period = std::chrono::nanoseconds(1'000'000'000 / timer::kFramesPerSecond);
-  const auto framesSoFar = (Clock::now() - epoch_) / period;
-  return epoch_ + (framesSoFar + 1) * period;
+  return epoch_ + (frameOf(Clock::now()) + 1) * kFramePeriod;
 }
 
 int SdlHost::run(const std::function<int()>& program) {
   keepStandardDescriptors();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  closeOnSignals();
+  closeOnSignals([this] { wakeEventLoop(); });
   if (!startWindowSystem()) return 1;
   SdlState& s = *sdl_;
   const Uint32 wake = SDL_RegisterEvents(1);
@@ -70,6 +78,7 @@ int SdlHost::run(const std::function<int()>& program) {
   SDL_StartTextInput();
   openAudio(s.audio, speaker);
   s.silentStart = Clock::now();
+  frame.wakeHost = [this] { wakeEventLoop(); };
 
   std::thread programThread([this, &s, &program] {
     s.status = program();
@@ -94,11 +103,17 @@ void SdlHost::endProcess() const {
   std::_Exit(exitStatus());
 }
 
-// Wakes the event loop, whether it waits in SDL or on the frame clock.
 void SdlHost::programEnded() {
+  programEnded_ = true;
+  wakeEventLoop();
+}
+
+// Wakes the event loop, whether it waits in SDL or, without a window, on
+// the clock.
+void SdlHost::wakeEventLoop() {
   {
     std::lock_guard guard(waitLock_);
-    programEnded_ = true;
+    wakePending_ = true;
   }
   waitWake_.notify_all();
   SDL_Event event{};
@@ -128,6 +143,12 @@ void SdlHost::takeCloseSignal() {
   if (closeSignalled.exchange(false)) requestClose();
 }
 
+void SdlHost::programWaits() {
+  programWaiting_ = true;
+  const std::uint64_t changes = frame.changes.load();
+  if (wokenFor_.exchange(changes) != changes) wakeEventLoop();
+}
+
 void SdlHost::requestClose() {
   {
     std::lock_guard guard(waitLock_);
@@ -139,12 +160,18 @@ void SdlHost::requestClose() {
 
 void SdlHost::waitForInput() {
   if (closeRequested()) return;
+  programWaits();
   keys.waitUntil(nextFrame());
+  programWaiting_ = false;
 }
 
 void SdlHost::waitFrame() {
-  std::unique_lock guard(waitLock_);
-  waitWake_.wait_until(guard, nextFrame(), [&] { return closeRequested_.load(); });
+  programWaits();
+  {
+    std::unique_lock guard(waitLock_);
+    waitWake_.wait_until(guard, nextFrame(), [&] { return closeRequested_.load(); });
+  }
+  programWaiting_ = false;
 }
 
 void SdlHost::writeConsole(std::string_view bytes) {

@@ -1,14 +1,18 @@
 // The host with a real window, keyboard and sound (SDL2). SDL lives on the
-// main thread: events, the window and its presentation at the display rate.
-// The program runs on a thread of its own; the audio callback is the timer
-// that drives the music player.
+// main thread: events, the window and its presentation. The program runs on
+// a thread of its own; the audio callback is the timer that drives the
+// music player. The main thread sleeps while nothing changes: the program
+// wakes it when it has changed the screen and waits (the window shows it at
+// once), or at its first change while busy (shown once per display frame).
 #pragma once
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "device/host.h"
 
@@ -43,6 +47,7 @@ class SdlHost : public Host {
 
   // The first frame boundary after now; both threads keep the same frames.
   Clock::time_point nextFrame() const;
+  std::int64_t frameOf(Clock::time_point t) const;
   void requestClose();
   void programEnded();
   void takeCloseSignal();
@@ -51,18 +56,27 @@ class SdlHost : public Host {
   int exitStatus() const;
   // Ends the process at once with the exit status, SDL left as it is.
   [[noreturn]] void endProcess() const;
+  // On the program's thread: it waits now; a changed screen is shown at once.
+  void programWaits();
+  void wakeEventLoop();
 
   // The event loop (sdl_events.cpp), on the main thread.
   void runEventLoop();
-  void handleEventsUntil(Clock::time_point deadline);
+  // The next time the loop must look at the clock, if any.
+  std::optional<Clock::time_point> nextDeadline() const;
+  void handleEventsUntil(std::optional<Clock::time_point> deadline);
   void onEvent(const SDL_Event& event);
   void onWindowSystemEvent(const SDL_SysWMmsg& message);
   void onKeyDown(const SDL_KeyboardEvent& key);
-  void onFrame();
+  void serve();
+  bool screenChanged() const;
 
   const Clock::time_point epoch_ = Clock::now();
   std::atomic<bool> closeRequested_{false};
   std::atomic<bool> programEnded_{false};
+  std::atomic<bool> programWaiting_{false};
+  std::atomic<std::uint64_t> wokenFor_{0};  // the change count a wait last woke the loop for
+  bool wakePending_ = false;                // under waitLock_: for the loop's wait without a window
   std::mutex waitLock_;
   std::condition_variable waitWake_;
   std::unique_ptr<SdlState> sdl_;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "host/held_modifiers.h"
 #include "host/key_map.h"
@@ -16,7 +17,10 @@ struct SdlState {
   SdlAudio audio;
   KeyMapState keyMap;
   HeldModifiers held;
-  Uint32 wakeEvent = SDL_USEREVENT;  // pushed when the program ends
+  Uint32 wakeEvent = SDL_USEREVENT;  // pushed to wake the event loop
+  // A changed screen not shown yet is shown then; one present per frame.
+  std::optional<std::chrono::steady_clock::time_point> presentAt;
+  std::int64_t presentedFrame = -1;
   int status = 0;                    // the program's exit status
   // Without sound the event loop ticks the speaker: ticks due since the start.
   std::chrono::steady_clock::time_point silentStart{};

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "device/palette.h"
 #include "convert/indexed_png_writer.h"
@@ -61,6 +62,47 @@ void destroyTextures(SdlVideo& video) {
   video.width = video.height = video.factor = 0;
 }
 
+// Accelerated GL needs a GPU's device node; without one (a virtual X server,
+// a container) GL would be Mesa's software rasterizer, and drawing on the
+// CPU is far cheaper. Deciding here spares loading GL at all.
+bool gpuPresent() {
+  const char* software = SDL_getenv("LIBGL_ALWAYS_SOFTWARE");
+  if (software && *software && std::string_view(software) != "0") return false;
+  std::error_code ignored;
+  return std::filesystem::exists("/dev/dri", ignored) || std::filesystem::exists("/dev/nvidiactl", ignored);
+}
+
+// The renderer's GL draws in software after all (a GPU node without a driver
+// that uses it).
+bool softwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).substr(0, 6) != "opengl") return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  if (!name) return false;
+  const std::string_view rasterizer(reinterpret_cast<const char*>(name));
+  for (std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer"}) {
+    if (rasterizer.find(software) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+// SDL_RENDER_DRIVER names the renderer the user wants: the GPU path then.
+bool openRenderer(SdlVideo& video) {
+  const bool named = SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+  if (!named && !gpuPresent()) return false;
+  // No vsync: presenting is paced by the host's own frame clock.
+  video.renderer = SDL_CreateRenderer(video.window, -1, 0);
+  if (!video.renderer) video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_SOFTWARE);
+  if (video.renderer && !named && softwareGl(video.renderer)) {
+    SDL_DestroyRenderer(video.renderer);
+    video.renderer = nullptr;
+  }
+  return video.renderer != nullptr;
+}
+
 // The window is shown only once its renderer exists: SDL may make the
 // window anew for the renderer, and keys typed into the first one would be
 // lost with it.
@@ -70,10 +112,12 @@ bool openWindow(SdlVideo& video) {
   video.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   kWindowWidth, kWindowHeight, flags);
   if (!video.window) return false;
-  // No vsync: presenting is paced by the host's own frame clock.
-  video.renderer = SDL_CreateRenderer(video.window, -1, 0);
-  if (!video.renderer) video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_SOFTWARE);
-  if (!video.renderer) {
+  video.onSurface = !openRenderer(video) && openSurface(video.window);
+  if (!video.renderer && !video.onSurface) {
+    video.renderer = SDL_CreateRenderer(video.window, -1, 0);
+    if (!video.renderer) video.renderer = SDL_CreateRenderer(video.window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!video.renderer && !video.onSurface) {
     SDL_DestroyWindow(video.window);
     video.window = nullptr;
     return false;
@@ -88,49 +132,45 @@ Uint32 argbOf(const Rgb6& c) {
          Uint32(eightBitLevel(c.b));
 }
 
-bool uploadPicture(SdlVideo& video, const FrameSnapshot& snap) {
-  if (video.width != snap.width || video.height != snap.height) {
+// The changed rows into the picture texture (all of them after a new size,
+// palette or a lost texture).
+bool uploadPicture(SdlVideo& video, FrameChanges changes) {
+  const FrameSnapshot& shown = video.shown;
+  if (video.width != shown.width || video.height != shown.height || !video.picture) {
     destroyTextures(video);
     video.picture = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_STREAMING, snap.width, snap.height);
+                                      SDL_TEXTUREACCESS_STREAMING, shown.width, shown.height);
     if (!video.picture) return false;
     SDL_SetTextureScaleMode(video.picture, SDL_ScaleModeNearest);
-    video.width = snap.width;
-    video.height = snap.height;
+    video.width = shown.width;
+    video.height = shown.height;
+    changes.whole = true;
   }
+  if (changes.whole || video.redraw) {
+    changes.first = 0;
+    changes.end = shown.height;
+  }
+  if (changes.first >= changes.end) return true;
   std::array<Uint32, 256> colours{};
-  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = argbOf(snap.palette[i]);
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = argbOf(shown.palette[i]);
+  const SDL_Rect rows{0, changes.first, shown.width, changes.end - changes.first};
   void* texels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(video.picture, nullptr, &texels, &pitch) != 0) return false;
-  for (int y = 0; y < snap.height; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(texels) + std::ptrdiff_t{y} * pitch);
-    const std::uint8_t* source = snap.pixels.data() + std::size_t(y) * snap.width;
-    for (int x = 0; x < snap.width; ++x) row[x] = colours[source[x]];
+  if (SDL_LockTexture(video.picture, &rows, &texels, &pitch) != 0) return false;
+  for (int y = rows.y; y < rows.y + rows.h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(texels) + std::ptrdiff_t{y - rows.y} * pitch);
+    const std::uint8_t* source = shown.pixels.data() + std::size_t(y) * shown.width;
+    for (int x = 0; x < shown.width; ++x) row[x] = colours[source[x]];
   }
   SDL_UnlockTexture(video.picture);
   return true;
 }
 
-// The largest 4:3 rectangle in the output, centred.
-SDL_Rect fourByThree(int outWidth, int outHeight) {
-  SDL_Rect r{0, 0, outWidth, outHeight};
-  if (outWidth * 3 > outHeight * 4) {
-    r.w = (outHeight * 4 + 1) / 3;
-  } else {
-    r.h = (outWidth * 3 + 2) / 4;
-  }
-  r.x = (outWidth - r.w) / 2;
-  r.y = (outHeight - r.h) / 2;
-  return r;
-}
-
 // The picture is enlarged by a whole factor without smoothing, at least to the
 // destination's size, then scaled smoothly the last bit: pixels stay sharp
 // whatever the window's shape.
-int enlargement(const SdlVideo& video, const SDL_Rect& dest) {
-  const double needed = std::max(double(dest.w) / video.width, double(dest.h) / video.height);
-  int factor = std::max(1, static_cast<int>(std::ceil(needed)));
+int enlargement(const SdlVideo& video, const Box& dest) {
+  int factor = wholeFactor(video.width, video.height, dest);
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(video.renderer, &info) == 0 && info.max_texture_width > 0) {
     const int limit = std::min(info.max_texture_width / video.width, info.max_texture_height / video.height);
@@ -143,10 +183,11 @@ void drawPicture(SdlVideo& video) {
   int outWidth = 0;
   int outHeight = 0;
   SDL_GetRendererOutputSize(video.renderer, &outWidth, &outHeight);
-  const SDL_Rect dest = fourByThree(outWidth, outHeight);
+  const Box box = fourByThree(outWidth, outHeight);
+  const SDL_Rect dest{box.x, box.y, box.w, box.h};
   SDL_Texture* shown = video.picture;
   if (SDL_RenderTargetSupported(video.renderer)) {
-    const int factor = enlargement(video, dest);
+    const int factor = enlargement(video, box);
     if (factor != video.factor || !video.enlarged) {
       if (video.enlarged) SDL_DestroyTexture(video.enlarged);
       video.enlarged = SDL_CreateTexture(video.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
@@ -208,16 +249,19 @@ bool startWindowSystem() {
 void closeWindow(SdlVideo& video) {
   if (!video.window) return;
   destroyTextures(video);
-  SDL_DestroyRenderer(video.renderer);
+  if (video.renderer) SDL_DestroyRenderer(video.renderer);
   SDL_DestroyWindow(video.window);
   video.renderer = nullptr;
+  video.onSurface = false;
+  video.surface = SurfaceView{};
   video.window = nullptr;
   video.titleMessage = false;
 }
 
-void showFrame(SdlVideo& video, const FrameSnapshot& snap) {
-  video.presented = snap.changes;
-  if (snap.mode == ScreenMode::Text || snap.width == 0 || snap.height == 0) {
+void showFrame(SdlVideo& video, const FrameBuffer& frame) {
+  const FrameChanges changes = takeChanges(frame, video.shown);
+  const FrameSnapshot& shown = video.shown;
+  if (shown.mode == ScreenMode::Text || shown.width == 0 || shown.height == 0) {
     closeWindow(video);
     return;
   }
@@ -226,12 +270,14 @@ void showFrame(SdlVideo& video, const FrameSnapshot& snap) {
     video.failed = true;
     return;
   }
-  if (!uploadPicture(video, snap)) {
+  const bool drawn = video.onSurface ? drawOnSurface(video.window, video.surface, shown, changes, video.redraw)
+                                     : uploadPicture(video, changes);
+  if (!drawn) {
     std::fprintf(stderr, "pentra2: cannot show the screen: %s\n", SDL_GetError());
     video.failed = true;
     return;
   }
-  drawPicture(video);
+  if (!video.onSurface) drawPicture(video);
   video.redraw = false;
 }
 

@@ -1,6 +1,7 @@
 // The window host's presentation: the screen in a window at 4:3 with sharp
 // pixels, fullscreen on request, F12 screenshots and a passing message in the
-// window's title.
+// window's title. With accelerated GL an SDL renderer draws it; without, the
+// CPU draws into the window's surface (sdl_surface.h).
 #pragma once
 #include <SDL.h>
 
@@ -8,9 +9,12 @@
 #include <cstdint>
 
 #include "device/frame_buffer.h"
+#include "host/sdl_surface.h"
 
 struct SdlVideo {
   SDL_Window* window = nullptr;
+  bool onSurface = false;  // drawn by the CPU into the window's surface
+  SurfaceView surface;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* picture = nullptr;   // one texel per screen pixel
   SDL_Texture* enlarged = nullptr;  // the picture times a whole factor, nearest
@@ -21,7 +25,7 @@ struct SdlVideo {
   bool redraw = false;
   bool failed = false;  // the window could not be opened or drawn: the host ends
   bool gone = false;    // another client destroyed the window: nothing more is drawn
-  std::uint64_t presented = ~std::uint64_t{0};  // the frame's change count last shown
+  FrameSnapshot shown;  // the screen as last drawn; its change count is the frame's then
   bool titleMessage = false;
   std::chrono::steady_clock::time_point titleBackAt{};
 };
@@ -34,7 +38,7 @@ bool startWindowSystem();
 // The window follows the screen mode: open in a graphics mode, closed in
 // text mode (the terminal is the text screen). Failures are said on standard
 // error and set `failed`.
-void showFrame(SdlVideo& video, const FrameSnapshot& snap);
+void showFrame(SdlVideo& video, const FrameBuffer& frame);
 void closeWindow(SdlVideo& video);
 void toggleFullscreen(SdlVideo& video);
 // The screen as an indexed PNG in the current folder. A failure is said in

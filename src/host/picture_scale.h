@@ -1,0 +1,47 @@
+// The screen scaled into a window as the GPU path draws it: the largest 4:3
+// box, the picture enlarged by a whole factor without smoothing, then
+// smoothed down to the box. Per axis each shown pixel is then a blend of at
+// most two neighbouring screen pixels, so the CPU path needs only a table
+// per axis and the blend of two rows. Knows nothing of SDL.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The largest 4:3 box in an output of outWidth x outHeight, centred.
+Box fourByThree(int outWidth, int outHeight);
+
+// The whole factor that enlarges a width x height picture at least to the box.
+int wholeFactor(int width, int height, const Box& box);
+
+// One shown pixel of an axis: screen pixels first and second mixed with
+// second's weight in 256ths.
+struct AxisTap {
+  int first = 0;
+  int second = 0;
+  std::uint32_t weight = 0;
+};
+
+// The taps of `shown` pixels showing `source` pixels enlarged by `factor`
+// and smoothed (linear filtering, edges clamped) down to `shown`.
+std::vector<AxisTap> axisTaps(int source, int shown, int factor);
+
+// Two 32-bit pixels of four 8-bit channels mixed channel by channel, b with
+// weight 0..256 in 256ths, rounded.
+inline std::uint32_t mixPixels(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
+  const std::uint32_t keep = 256 - weight;
+  const std::uint32_t evens = (((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight + 0x800080u) >> 8) & 0xFF00FFu;
+  const std::uint32_t odds = (((a >> 8) & 0xFF00FFu) * keep + ((b >> 8) & 0xFF00FFu) * weight + 0x800080u) & 0xFF00FF00u;
+  return evens | odds;
+}
+
+// A screen row of colour indices widened through the column taps, each
+// index shown as colours[index].
+void widenRow(const std::uint8_t* indices, const std::uint32_t* colours, const std::vector<AxisTap>& columns,
+              std::uint32_t* out);
+
+// count pixels of rows a and b mixed with b's weight.
+void mixRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight, int count, std::uint32_t* out);
