@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The window program under Xvfb: F12 writes the editor screen as an indexed
-# PNG and is not passed on to the program, "q" ends it with status 0, SDL's
+# PNG and is not passed on to the program, the window shows that screen
+# scaled as the GPU path draws it (within one level; Xvfb has no GPU, so the
+# CPU draws it), the rows a key changed too, "q" ends it with status 0, SDL's
 # disk audio driver records the start-up tune with the right pitches and
 # timing, and a window manager's close request ends the program too.
 # Started with $1 = pentra2-headless (pentra2 is beside it), $2 = the source folder.
@@ -11,6 +13,22 @@ reference fresh '{Enter}'
 reference moved '{Enter}6666 '
 
 start_xvfb
+cc -o "$work/window_capture" "$source_dir/tests/e2e/window_capture.c" -lX11 2>"$work/cc.err" ||
+  give_up "cannot build window_capture (libx11-dev comes with libsdl2-dev): $(cat "$work/cc.err")"
+
+# shown_as SCREEN: the window shows the screenshot SCREEN scaled, within one
+# level (the present may follow the screenshot by a frame).
+shown_as() {
+  local result
+  for _ in {1..20}; do
+    "$work/window_capture" "$window" "$work/window.ppm" || return 1
+    result=$(python3 "$source_dir/tests/e2e/window_pixels.py" against "$1" "$work/window.ppm")
+    [[ $result =~ ^max\ [01]\  ]] && return 0
+    sleep 0.1
+  done
+  echo "$result"
+  return 1
+}
 
 # The first run: the title, Enter, a screenshot of the new editor, four
 # moves right and a space, another screenshot, the tune recorded, "q".
@@ -22,6 +40,8 @@ timeout 5 xdotool key Return || give_up "xdotool cannot send keys"
 checks=$((checks + 1))
 shoot_until "$work/fresh.png" || give_up "F12: no screenshot of the editor's first screen within 10 s"
 fresh_shot=$shot
+checks=$((checks + 1))
+shown=$(shown_as "$fresh_shot") || fail "the window does not show the editor's screen scaled: $shown"
 read -r -a header <<<"$(screen header "$fresh_shot")"
 [[ ${header[*]} == "320 200 8 3 256" ]] ||
   fail "screenshot is not a 320x200 8-bit indexed PNG with 256 colours: ${header[*]}"
@@ -58,6 +78,8 @@ fi
 timeout 5 xdotool key 6 6 6 6 space || give_up "xdotool cannot send keys"
 checks=$((checks + 1))
 shoot_until "$work/moved.png" || give_up "F12: no screenshot of the editor after 6666 and space within 10 s"
+checks=$((checks + 1))
+shown=$(shown_as "$shot") || fail "the window does not show the rows the keys changed: $shown"
 expect_screen "$shot" <<'EOF'
 # The cursor pixel four steps of 5 right of (150, 110), its coordinates in 4.
 px 170 110 3
