@@ -40,7 +40,8 @@ std::optional<SdlHost::Clock::time_point> SdlHost::nextDeadline() const {
 
 // The events waiting, or else the next one or the deadline: SDL's own wait
 // while a window is open (a wake is an event too); without a window SDL
-// could only poll, so a plain wait that a wake ends.
+// could only poll, and SDL's wake is a message to the window, lost once
+// another client destroyed it: a plain wait that a wake ends.
 void SdlHost::handleEventsUntil(std::optional<Clock::time_point> deadline) {
   takeCloseSignal();
   SDL_Event event;
@@ -50,7 +51,7 @@ void SdlHost::handleEventsUntil(std::optional<Clock::time_point> deadline) {
     handled = true;
   }
   if (handled || programEnded_) return;
-  if (sdl_->video.window) {
+  if (sdl_->video.window && !sdl_->video.gone) {
     int ms = -1;
     if (deadline) {
       const auto left = *deadline - Clock::now();
