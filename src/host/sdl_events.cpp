@@ -32,8 +32,8 @@ std::optional<SdlHost::Clock::time_point> SdlHost::nextDeadline() const {
   auto before = [&](Clock::time_point t) {
     if (!deadline || t < *deadline) deadline = t;
   };
-  // Without sound the loop is the music's timer, once a frame.
-  if (s.audio.device == 0) before(nextFrame());
+  // Without sound the loop is the music's timer, once a frame while it plays.
+  if (s.audio.device == 0 && silentTicking_) before(nextFrame());
   if (s.video.titleMessage) before(s.video.titleBackAt);
   return deadline;
 }
@@ -46,10 +46,16 @@ void SdlHost::handleEventsUntil(std::optional<Clock::time_point> deadline) {
   takeCloseSignal();
   SDL_Event event;
   bool handled = false;
+  std::uint64_t waitsBefore = 0;
+  {
+    std::lock_guard guard(waitLock_);
+    waitsBefore = waits_;
+  }
   while (SDL_PollEvent(&event)) {
     onEvent(event);
     handled = true;
   }
+  if (handled && !keys.empty()) awaitKeyHandled(waitsBefore);
   if (handled || programEnded_) return;
   if (sdl_->video.window && !sdl_->video.gone) {
     int ms = -1;
@@ -144,18 +150,38 @@ void SdlHost::onKeyDown(const SDL_KeyboardEvent& key) {
   if (std::optional<KeyEvent> event = mapKeyDown(s.keyMap, hostKeyOf(key.keysym, s.held))) keys.push(*event);
 }
 
+// The key's result is shown without a round trip through SDL's wake.
+void SdlHost::awaitKeyHandled(std::uint64_t waitsBefore) {
+  constexpr auto kLongest = std::chrono::milliseconds(4);
+  std::unique_lock guard(waitLock_);
+  waitWake_.wait_for(guard, kLongest, [&] { return waits_ != waitsBefore || programEnded_.load(); });
+}
+
 bool SdlHost::screenChanged() const {
   return frame.changes.load() != sdl_->video.shown.changes || sdl_->video.redraw;
+}
+
+// Without sound the loop ticks the speaker, the ticks due since the start
+// on the timer's own clock, but only while music plays: idle ticks change
+// nothing, and music started since the loop last looked starts counting now.
+void SdlHost::tickSilently(Clock::time_point now) {
+  SdlState& s = *sdl_;
+  const double elapsed = std::chrono::duration<double>(now - s.silentStart).count();
+  const auto due = static_cast<std::int64_t>(elapsed / timer::kTickSeconds);
+  if (!speaker.playing()) {
+    s.silentTicks = due;
+    silentTicking_ = false;
+    return;
+  }
+  if (!silentTicking_) s.silentTicks = due;
+  silentTicking_ = true;
+  for (; s.silentTicks < due; ++s.silentTicks) speaker.tick();
 }
 
 void SdlHost::serve() {
   SdlState& s = *sdl_;
   const Clock::time_point now = Clock::now();
-  if (s.audio.device == 0) {
-    const double elapsed = std::chrono::duration<double>(now - s.silentStart).count();
-    const auto due = static_cast<std::int64_t>(elapsed / timer::kTickSeconds);
-    for (; s.silentTicks < due; ++s.silentTicks) speaker.tick();
-  }
+  if (s.audio.device == 0) tickSilently(now);
   endTitleMessage(s.video, now);
   if (s.video.failed || s.video.gone) return;
   const bool due = programWaiting_ || s.video.redraw || (s.presentAt && now >= *s.presentAt);

@@ -143,10 +143,18 @@ void SdlHost::takeCloseSignal() {
   if (closeSignalled.exchange(false)) requestClose();
 }
 
+// The loop is woken when the screen changed since the last wait, or when
+// music started without sound while the loop was not ticking the speaker.
 void SdlHost::programWaits() {
   programWaiting_ = true;
+  {
+    std::lock_guard guard(waitLock_);
+    ++waits_;
+  }
+  waitWake_.notify_all();
   const std::uint64_t changes = frame.changes.load();
-  if (wokenFor_.exchange(changes) != changes) wakeEventLoop();
+  const bool changed = wokenFor_.exchange(changes) != changes;
+  if (changed || (sdl_->audio.device == 0 && !silentTicking_ && speaker.playing())) wakeEventLoop();
 }
 
 void SdlHost::requestClose() {

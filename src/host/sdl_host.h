@@ -70,12 +70,17 @@ class SdlHost : public Host {
   void onKeyDown(const SDL_KeyboardEvent& key);
   void serve();
   bool screenChanged() const;
+  void tickSilently(Clock::time_point now);
+  // After a key went to the program: until it waits again, a few ms at most.
+  void awaitKeyHandled(std::uint64_t waitsBefore);
 
   const Clock::time_point epoch_ = Clock::now();
   std::atomic<bool> closeRequested_{false};
   std::atomic<bool> programEnded_{false};
   std::atomic<bool> programWaiting_{false};
   std::atomic<std::uint64_t> wokenFor_{0};  // the change count a wait last woke the loop for
+  std::uint64_t waits_ = 0;                 // under waitLock_: the program's waits so far
+  std::atomic<bool> silentTicking_{false};  // without sound: the loop ticks the speaker each frame
   bool wakePending_ = false;                // under waitLock_: for the loop's wait without a window
   std::mutex waitLock_;
   std::condition_variable waitWake_;
