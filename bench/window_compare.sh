@@ -22,7 +22,6 @@ old=$1 new=$2
 headless=$(realpath "${3:-$(dirname "${new##* }")/pentra2-headless}")
 pixels=$repo/tests/e2e/window_pixels.py
 sizes=("960x720" "800x500" "1100x900" "1280x1024")
-command -v import >/dev/null || { echo "window_compare: import (imagemagick) is missing" >&2; exit 1; }
 
 work=$(mktemp -d)
 xvfb_pid="" program_pid=""
@@ -38,6 +37,7 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$wor
 xvfb_pid=$!
 for _ in {1..100}; do [[ -s $work/display ]] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+cc -o "$work/window_capture" "$repo/tests/e2e/window_capture.c" -lX11
 unset WAYLAND_DISPLAY
 
 folder() {
@@ -72,7 +72,7 @@ screenshot() {
 # capture NAME: the window, the program stopped so that no frame tears it.
 capture() {
   kill -STOP "$program_pid"
-  import -window "$window" -depth 8 "ppm:$work/$1.ppm"
+  "$work/window_capture" "$window" "$work/$1.ppm"
   kill -CONT "$program_pid"
 }
 
