@@ -43,11 +43,10 @@
   let drawPending = false;
   const presented = { count: 0, at: 0 };
 
-  function paletteOf(levels6) {
+  // The host hands the palette over as 8-bit levels, 256 times red, green, blue.
+  function paletteOf(levels8) {
     const palette = [];
-    for (let i = 0; i < 256; ++i) {
-      palette.push([0, 1, 2].map((c) => Math.round(Math.min(levels6[3 * i + c], 63) * 255 / 63)));
-    }
+    for (let i = 0; i < 256; ++i) palette.push([levels8[3 * i], levels8[3 * i + 1], levels8[3 * i + 2]]);
     return palette;
   }
 
@@ -77,8 +76,8 @@
     presented.at = performance.now();
   }
 
-  function present(pixels, width, height, mode, levels6) {
-    shown = { mode, width, height, pixels: pixels.slice(), palette: paletteOf(levels6) };
+  function present(pixels, width, height, mode, levels8) {
+    shown = { mode, width, height, pixels: pixels.slice(), palette: paletteOf(levels8) };
     if (!drawPending) {
       drawPending = true;
       requestAnimationFrame(drawScreen);

@@ -2,9 +2,11 @@
 
 #include <emscripten.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
+#include "device/palette.h"
 #include "device/timer.h"
 #include "host/web_keys.h"
 
@@ -15,15 +17,14 @@ void web_wait(double ms, int wakeOnKey);
 // Takes the oldest key event: 1 for a press, 2 for a release, 0 for none.
 int web_take_key(int* modifiers, char* code, int codeSize, char* key, int keySize);
 void web_clear_keys();
-void web_present(const std::uint8_t* pixels, int width, int height, int mode, const Rgb6* palette);
+// palette: 256 entries of red, green and blue as 8-bit levels.
+void web_present(const std::uint8_t* pixels, int width, int height, int mode, const std::uint8_t* palette);
 void web_console(const char* bytes, int length);
 void web_bell();
 // The speaker's tone in Hz from the time atMs (the page's clock) on; 0 is silence.
 void web_tone(double atMs, double hz);
 void web_tone_log(int sounding, int divisor, int ticks);
 }
-
-static_assert(sizeof(Rgb6) == 3, "the page reads the palette as 768 bytes");
 
 namespace {
 
@@ -95,8 +96,14 @@ void WebHost::present() {
   if (changes == presented_) return;
   presented_ = changes;
   std::lock_guard guard(frame.lock);
+  std::array<std::uint8_t, 3 * 256> levels{};
+  for (std::size_t i = 0; i < frame.palette.size(); ++i) {
+    levels[3 * i] = static_cast<std::uint8_t>(eightBitLevel(frame.palette[i].r));
+    levels[3 * i + 1] = static_cast<std::uint8_t>(eightBitLevel(frame.palette[i].g));
+    levels[3 * i + 2] = static_cast<std::uint8_t>(eightBitLevel(frame.palette[i].b));
+  }
   web_present(frame.pixels.data(), frame.width, frame.height, static_cast<int>(frame.mode),
-              frame.palette.data());
+              levels.data());
 }
 
 void WebHost::yieldToPage(bool wakeOnKey) {
