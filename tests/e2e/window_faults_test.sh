@@ -10,7 +10,7 @@
 # - a key typed into the window the moment it is mapped is not lost;
 # - SIGTERM, SIGHUP, SIGINT, the window destroyed by another client and its
 #   display connection killed end the program as Quit does: status 0,
-#   nothing said.
+#   nothing said; during a long Save too, keeping the old picture.
 # Started with $1 = pentra2-headless (pentra2 is beside it), $2 = the source folder.
 source "$(dirname "$0")/test_lib.sh"
 source "$(dirname "$0")/window_lib.sh"
@@ -150,5 +150,36 @@ kill editor
 destroy title
 kill title
 EOF
+
+# A close in the middle of a long Save (a border of 3000: minutes of writing)
+# ends the program at once as Quit does, and the picture saved before under
+# that name stays as it was, with nothing left beside it.
+old_picture=$' 149 \r\n 151 \r\n 109 \r\n 111 \r\n 3 \r\n'
+for how in SIGTERM destroy; do
+  name=long_save_$how
+  make_shipped_folder "$name"
+  printf '%s' "$old_picture" >"$work/$name/pxpic/TESTER.PIC"
+  cp "$work/$name/pxpic/TESTER.PIC" "$work/$name.old"
+  start_program "$name" SDL_AUDIODRIVER=dummy
+  find_window || give_up "$how during a Save: no window titled Pentra 2 within 10 s"
+  timeout 5 xdotool key Return s && timeout 5 xdotool type tester && timeout 5 xdotool key Return &&
+    timeout 5 xdotool type 3000 && timeout 5 xdotool key Return || give_up "xdotool cannot send keys"
+  wait_until 10 eval '[[ -n $(find "$work/$name/pxpic" -name ".TESTER.PIC.*" -size +100k) ]]' ||
+    give_up "$how during a Save: the Save did not start writing"
+  started=$EPOCHREALTIME
+  case $how in
+    SIGTERM) kill -TERM "$program_pid" ;;
+    destroy) timeout 5 xdotool windowclose "$window" ;;
+  esac
+  if ! wait_for_end; then
+    fail "$how during a Save: still running after 10 s"
+    continue
+  fi
+  echo "$how during a Save: ended after $(python3 -c "print(round(($EPOCHREALTIME - $started) * 1000))") ms"
+  expect_quiet_quit "$how during a Save"
+  checks=$((checks + 1))
+  cmp -s "$work/$name/pxpic/TESTER.PIC" "$work/$name.old" || fail "$how during a Save: the old picture changed"
+  [[ $(ls -A "$work/$name/pxpic") == TESTER.PIC ]] || fail "$how during a Save: left $(ls -A "$work/$name/pxpic" | xargs)"
+done
 
 finish
