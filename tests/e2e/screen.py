@@ -65,7 +65,7 @@ BACKGROUND = (0, 16)
 
 
 def chunks(path):
-    """(kind, body) of each chunk of a PNG file."""
+    """(kind, body) of each chunk of a PNG file, each CRC checked."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:8] != PNG_SIGNATURE:
@@ -73,7 +73,10 @@ def chunks(path):
     pos = 8
     while pos < len(data):
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        yield kind, data[pos + 8:pos + 8 + length]
+        body = data[pos + 8:pos + 8 + length]
+        if zlib.crc32(kind + body) != struct.unpack(">I", data[pos + 8 + length:pos + 12 + length])[0]:
+            raise ValueError(f"{path}: bad CRC in {kind}")
+        yield kind, body
         pos += 12 + length
 
 
