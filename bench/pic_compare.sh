@@ -19,20 +19,14 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/in"
 "$new" palette "$work/in/swatch.png" >/dev/null
 
-python3 - "$work/in" <<'PY'
+python3 - "$work/in" "$(dirname "$0")/../tests/e2e" <<'PY'
 import struct, sys, zlib
 folder = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+from make_png import chunk
+from screen import chunks
 
-def chunk(kind, body):
-    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
-
-data = open(folder + "/swatch.png", "rb").read()
-pos, default = 8, None
-while pos < len(data):
-    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    if kind == b"PLTE":
-        default = data[pos + 8:pos + 8 + length]
-    pos += 12 + length
+default = next(body for kind, body in chunks(folder + "/swatch.png") if kind == b"PLTE")
 
 ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
 CHANNELS = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}

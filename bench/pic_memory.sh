@@ -25,16 +25,13 @@ trap 'rm -rf "$work"' EXIT
 # palette colour.
 "$build/pentra2-pic" palette "$work/swatch.png" >/dev/null
 png() {
-  python3 - "$work/swatch.png" "$@" <<'EOF'
+  python3 - "$repo/tests/e2e" "$work/swatch.png" "$@" <<'EOF'
 import struct, sys, zlib
-source, kind, side, target = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
-data = open(source, "rb").read()
-pos, palette = 8, None
-while pos < len(data):
-    length, name = struct.unpack(">I4s", data[pos:pos + 8])
-    if name == b"PLTE":
-        palette = data[pos + 8:pos + 8 + length]
-    pos += 12 + length
+sys.path.insert(0, sys.argv[1])
+from make_png import chunk
+from screen import chunks
+source, kind, side, target = sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]
+palette = next(body for name, body in chunks(source) if name == b"PLTE")
 # Each row a slice of one long row: for the indexed image pixel (x, y) is
 # (x * 7 + y * 3) % 256 (7 * 183 = 1 modulo 256).
 if kind == "indexed":
@@ -48,8 +45,6 @@ body = bytearray()
 for y in range(side):
     body += packer.compress(b"\0" + row(y))
 body += packer.flush()
-def chunk(name, part):
-    return struct.pack(">I", len(part)) + name + part + struct.pack(">I", zlib.crc32(name + part) & 0xFFFFFFFF)
 with open(target, "wb") as out:
     out.write(b"\x89PNG\r\n\x1a\n")
     out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 3 if kind == "indexed" else 2, 0, 0, 0)))

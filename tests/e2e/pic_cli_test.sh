@@ -214,22 +214,17 @@ cmp -s "$work/large_back.pic" "$work/large_interior.pic" || fail "large: PIC -> 
 # with duplicate colours at their first index. An interlaced PNG too large
 # to hold is refused in one line before it is decoded.
 run swatch palette swatch.png
-python3 - "$work/swatch.png" "$work" <<'PY'
+python3 - "$work/swatch.png" "$work" "$source_dir/tests/e2e" <<'PY'
 import struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
 folder = sys.argv[2]
-pos = 8
-while pos < len(data):
-    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    if kind == b"PLTE":
-        plte = data[pos + 8:pos + 8 + length]
-    pos += 12 + length
+sys.path.insert(0, sys.argv[3])
+from make_png import chunk
+from screen import chunks
+plte = next(body for kind, body in chunks(sys.argv[1]) if kind == b"PLTE")
 colours = [plte[3 * i:3 * i + 3] for i in range(256)]
 first = [colours.index(c) for c in colours]
 w, h = 1500, 1000
 index = lambda x, y: max((x * 7 + y * 3) % 257 - 1, 0)
-def chunk(kind, body):
-    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
 def png(name, width, height, interlace, raw):
     header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, interlace)
     open(f"{folder}/{name}", "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
