@@ -6,44 +6,10 @@
 # an item replays what it holds; the Load listing is the same byte for byte
 # with and without journals; a read-only folder gets none and runs as before.
 # Started with $1 = pentra2-headless (pentra2 is beside it), $2 = the source folder.
-set -u
-headless=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-program=$(dirname "$headless")/pentra2
+source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/window_lib.sh"
+headless=$runner
 pic=$(dirname "$headless")/pentra2-pic
-source_dir=$(cd "$2" && pwd)
-work=$(mktemp -d)
-program_pid=""
-checks=0
-failures=0
-
-source "$source_dir/tests/e2e/xvfb_lib.sh"
-
-cleanup() {
-  if [[ -n $program_pid ]]; then
-    kill -KILL "$program_pid" 2>/dev/null
-    wait "$program_pid" 2>/dev/null
-  fi
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-finish() {
-  echo "$(basename "$0" .sh): $checks checks, $failures failures"
-  ((failures == 0))
-  exit
-}
-
-give_up() {
-  fail "$*"
-  finish
-}
 
 check() {
   checks=$((checks + 1))
@@ -52,48 +18,31 @@ check() {
   "$@" || fail "$what"
 }
 
-# A drawing folder with the shipped title image and an empty picture folder.
-make_folder() {
-  mkdir -p "$1/pxpic"
-  cp -r "$source_dir/pxdat" "$1/"
-}
-
-# start_program FOLDER COMMAND...: COMMAND (pentra2, or a shell that ends
-# with it) run in FOLDER, its output in FOLDER.out and FOLDER.err.
-start_program() {
+# start_in FOLDER COMMAND...: COMMAND (pentra2, or a shell that ends with
+# it) run in FOLDER, its output in FOLDER.out and FOLDER.err; sets window.
+start_in() {
   local folder=$1
   shift
   (cd "$folder" && exec "$@" </dev/null >"$folder.out" 2>"$folder.err") &
   program_pid=$!
-  local found
-  found=$(timeout 10 xdotool search --sync --onlyvisible --name '^Pentra 2$' 2>/dev/null) ||
-    give_up "no window titled Pentra 2 within 10 s: $(cat "$folder.err")"
-  window=${found%%$'\n'*}
-  timeout 5 xdotool windowfocus --sync "$window" || give_up "cannot focus the window"
-}
-
-wait_for_end() {
-  wait_until 10 eval '! kill -0 "$program_pid" 2>/dev/null' || return 1
-  wait "$program_pid"
-  status=$?
-  program_pid=""
+  find_window || give_up "no window titled Pentra 2 within 10 s: $(cat "$folder.err")"
 }
 
 keys() { timeout 10 xdotool type --delay 40 -- "$1" || give_up "xdotool cannot type"; }
 press() { timeout 5 xdotool key "$@" || give_up "xdotool cannot send keys"; }
 
-# shoot FOLDER: F12 once the keys sent are worked through; sets shot to the
-# screenshot's path in FOLDER, named by the window title when it is written.
-shots=" "
-shoot() {
+# shoot_into FOLDER: F12 once the keys sent are worked through; sets shot to
+# the screenshot's path in FOLDER, named by the window title when it is written.
+shot_names=" "
+shoot_into() {
   sleep 0.5
   press F12
   local name
   for _ in {1..50}; do
-    name=$(timeout 5 xdotool getwindowname "$window" 2>/dev/null)
+    name=$(title)
     name=${name#"Pentra 2 - saved "}
-    if [[ $name == pentra2-*.png && $shots != *" $name "* ]]; then
-      shots+="$name "
+    if [[ $name == pentra2-*.png && $shot_names != *" $name "* ]]; then
+      shot_names+="$name "
       shot=$1/$name
       return 0
     fi
@@ -112,9 +61,9 @@ export SDL_AUDIODRIVER=dummy
 # The session: draw, save as ABC, draw, load ABC, draw, then a Load of a
 # name that is not there ends it.
 session=$work/session
-make_folder "$session"
+make_shipped_folder session
 cp -r "$session" "$work/start"  # the folder as the session found it
-start_program "$session" "$program"
+start_in "$session" "$program"
 press Return
 keys '6666 2222 i8'
 press Return
@@ -123,7 +72,7 @@ keys 'sabc'
 press Return
 keys '2'
 press Return
-shoot "$session"
+shoot_into "$session"
 saved_shot=$shot
 journal=$(ls "$session"/PENTRA2.JNL/*.keys 2>/dev/null)
 [[ -n $journal ]] || give_up "no journal in PENTRA2.JNL"
@@ -132,7 +81,7 @@ keys '---6666 8888 labc'
 press Return
 keys 'm66 22 i4'
 press Return
-shoot "$session"
+shoot_into "$session"
 last_shot=$shot
 keys 'lnosuch'
 press Return
@@ -191,7 +140,7 @@ listing_shot() {
   shift
   export OUTSIDE=$work/$(basename "$folder")-files
   mkdir -p "$OUTSIDE"
-  start_program "$folder" unshare -m sh -c '
+  start_in "$folder" unshare -m sh -c '
     folder=$0 source=$1 picture=$2 program=$3
     shift 3
     mount -t tmpfs -o size=16m tmpfs "$folder" && cd "$folder" && mkdir pxpic && cp -r "$source/pxdat" . &&
@@ -201,7 +150,7 @@ listing_shot() {
     exit $status' "$folder" "$source_dir" "$session/pxpic/ABC.PIC" "$program" "$@"
   press Return
   keys '6666 l'
-  shoot "$OUTSIDE"
+  shoot_into "$OUTSIDE"
   listed=$shot
   keys 'nosuch'
   press Return
@@ -214,22 +163,19 @@ if unshare -m true 2>/dev/null; then
   listing_shot without PENTRA2_JOURNAL=off
   check "PENTRA2_JOURNAL=off: a journal was written" test -z "$(ls "$work/without-files"/*.keys 2>/dev/null)"
   check "the Load listing differs with journals" cmp -s "$with" "$listed"
-  check "the listing shot is not 640x480" python3 -c '
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-sys.exit(struct.unpack(">II", data[16:24]) != (640, 480))' "$listed"
+  check "the listing shot is not 640x480" test "$(screen size "$listed")" = "640 480"
 
   # A read-only folder: no journal, the program as before.
   readonly=$work/readonly
-  make_folder "$readonly"
-  start_program "$readonly" unshare -m sh -c 'mount --bind "$0" "$0" && mount -o remount,ro,bind "$0" &&
+  make_shipped_folder readonly
+  start_in "$readonly" unshare -m sh -c 'mount --bind "$0" "$0" && mount -o remount,ro,bind "$0" &&
     exec "$1"' "$readonly" "$program"
   press Return
   press q
   wait_for_end || give_up "read-only: pentra2 still running after 10 s"
   check "read-only: exit status $status" test "$status" = 0
   check "read-only: a journal folder" test ! -e "$readonly/PENTRA2.JNL"
-  check "read-only: console $(cat "$readonly.out")" test "$(cat "$readonly.out")" = $'Please Wait\r\nFiles To Open: Pentra2.dat\r\nLoading Graphic File 1...\r'
+  check "read-only: console $(cat "$readonly.out")" test "$(cat "$readonly.out")" = "${startup_text%$'\n'}"
   check "read-only: standard error $(cat "$readonly.err")" test -z "$(grep -v '^CRITICAL: ' "$readonly.err")"
 else
   echo "$(basename "$0"): no private mounts here (unshare -m): the listing and read-only checks are left out" >&2
