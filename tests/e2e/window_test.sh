@@ -198,14 +198,14 @@ EOF
 # The second run: a close request from the window manager's side while the
 # title is showing (xdotool's windowclose would destroy the window instead).
 checks=$((checks + 1))
-if ! cc -o "$work/wm_close" "$source_dir/tests/e2e/wm_close.c" -lX11 2>"$work/cc.err"; then
-  fail "cannot build wm_close (libx11-dev comes with libsdl2-dev): $(cat "$work/cc.err")"
+if ! cc -o "$work/x_client" "$source_dir/tests/e2e/x_client.c" -lX11 2>"$work/cc.err"; then
+  fail "cannot build x_client (libx11-dev comes with libsdl2-dev): $(cat "$work/cc.err")"
 else
   start_program closed SDL_AUDIODRIVER=dummy
   if ! find_window; then
     fail "second run: no window titled Pentra 2 within 10 s"
-  elif ! timeout 5 "$work/wm_close" "$window"; then
-    fail "wm_close failed"
+  elif ! timeout 5 "$work/x_client" close "$window"; then
+    fail "x_client close failed"
   elif ! wait_for_end; then
     fail "close request: pentra2 still running after 10 s"
   elif [[ $status != 0 ]]; then

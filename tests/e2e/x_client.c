@@ -5,7 +5,10 @@
                                 mapped, and prints that window's id; even if
                                 the window is gone by then
      x_client kill WINDOW       ends the window's client's connection to
-                                the display, as xkill does */
+                                the display, as xkill does
+     x_client close WINDOW      asks the window to close as a window
+                                manager's close button does
+                                (WM_DELETE_WINDOW), rather than destroying it */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdio.h>
@@ -56,10 +59,47 @@ static int first_key(Display* display, const char* keysym) {
   }
 }
 
+/* The window an argument names; 0, said on standard error, when it names none. */
+static Window window_of(const char* arg) {
+  char* end = NULL;
+  const Window window = strtoul(arg, &end, 0);
+  if (*arg == '\0' || *end != '\0' || window == 0) {
+    fprintf(stderr, "x_client: not a window id: %s\n", arg);
+    return 0;
+  }
+  return window;
+}
+
+static int kill_client(Display* display, Window window) {
+  XKillClient(display, window);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return 0;
+}
+
+static int close_window(Display* display, Window window) {
+  XEvent event;
+  memset(&event, 0, sizeof event);
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
+  event.xclient.data.l[1] = CurrentTime;
+  const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  XCloseDisplay(display);
+  if (!sent) {
+    fprintf(stderr, "x_client: the request was not sent\n");
+    return 1;
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  const int kill = argc == 3 && strcmp(argv[1], "kill") == 0;
-  if (!kill && !(argc == 3 && strcmp(argv[1], "first-key") == 0)) {
-    fprintf(stderr, "usage: x_client first-key KEYSYM | x_client kill WINDOW\n");
+  const char* command = argc == 3 ? argv[1] : "";
+  if (strcmp(command, "first-key") != 0 && strcmp(command, "kill") != 0 && strcmp(command, "close") != 0) {
+    fprintf(stderr, "usage: x_client first-key KEYSYM | x_client kill WINDOW | x_client close WINDOW\n");
     return 2;
   }
   Display* display = XOpenDisplay(NULL);
@@ -67,15 +107,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "x_client: cannot open the display\n");
     return 1;
   }
-  if (!kill) return first_key(display, argv[2]);
-  char* end = NULL;
-  const XID window = strtoul(argv[2], &end, 0);
-  if (*argv[2] == '\0' || *end != '\0' || window == 0) {
-    fprintf(stderr, "x_client: not a window id: %s\n", argv[2]);
-    return 2;
-  }
-  XKillClient(display, window);
-  XSync(display, False);
-  XCloseDisplay(display);
-  return 0;
+  if (strcmp(command, "first-key") == 0) return first_key(display, argv[2]);
+  const Window window = window_of(argv[2]);
+  if (window == 0) return 2;
+  return strcmp(command, "kill") == 0 ? kill_client(display, window) : close_window(display, window);
 }
