@@ -15,6 +15,7 @@
 #include "device/stop.h"
 #include "host/headless_host.h"
 #include "host/key_script.h"
+#include "file_bytes.h"
 #include "temp_folder.h"
 
 namespace {
@@ -100,13 +101,6 @@ std::vector<std::string> runCalls(Host& host, const std::vector<Call>& calls, Ar
   return results;
 }
 
-std::string fileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Whatever arrives when, the headless host fed the journal makes the same
 // reads give the same keys and the same empty looks.
 TEST(KeyJournalTest, TheJournalReplayedGivesTheProgramTheSameReads) {
@@ -123,11 +117,11 @@ TEST(KeyJournalTest, TheJournalReplayedGivesTheProgramTheSameReads) {
 
     std::ostringstream console;
     HeadlessOptions options;
-    options.script = parseKeyScript(fileText(journal->path()));
+    options.script = parseKeyScript(bytesOf(journal->path()));
     options.console = &console;
     HeadlessHost headless(std::move(options));
     const std::vector<std::string> replayed = runCalls(headless, calls, nullptr);
-    ASSERT_EQ(replayed, taken) << "seed " << seed << "\n" << fileText(journal->path());
+    ASSERT_EQ(replayed, taken) << "seed " << seed << "\n" << bytesOf(journal->path());
   }
 }
 
@@ -144,18 +138,18 @@ TEST(KeyJournalTest, EachKeyIsInTheFileAsSoonAsItIsTaken) {
   journal->took(std::nullopt, KeyReader::Wait);
   journal->waited();
   journal->took(KeyEvent{13, scan::Enter}, KeyReader::Wait);
-  EXPECT_EQ(fileText(journal->path()), "{wait 2}{Enter}\n");
+  EXPECT_EQ(bytesOf(journal->path()), "{wait 2}{Enter}\n");
   journal->took(KeyEvent{'x', 0x2D}, KeyReader::Poll);  // typed ahead: no wait
   journal->waited();
   journal->took(KeyEvent{'{', 0x1A}, KeyReader::Poll);  // arrived during the wait
-  EXPECT_EQ(fileText(journal->path()), "{wait 2}{Enter}\nx\n{{\n");
+  EXPECT_EQ(bytesOf(journal->path()), "{wait 2}{Enter}\nx\n{{\n");
   journal->took(KeyEvent{0, 0, true}, KeyReader::Poll);  // dropped by the read
   journal->took(KeyEvent{0, 0, true}, KeyReader::Wait);
-  EXPECT_EQ(fileText(journal->path()), "{wait 2}{Enter}\nx\n{{\n{Ctrl+Break}\n");
+  EXPECT_EQ(bytesOf(journal->path()), "{wait 2}{Enter}\nx\n{{\n{Ctrl+Break}\n");
   journal->waited();
   journal->took(std::nullopt, KeyReader::Wait);
   journal->finish();
-  EXPECT_EQ(fileText(journal->path()), "{wait 2}{Enter}\nx\n{{\n{Ctrl+Break}\n{wait 1}\n");
+  EXPECT_EQ(bytesOf(journal->path()), "{wait 2}{Enter}\nx\n{{\n{Ctrl+Break}\n{wait 1}\n");
 
   auto second = KeyJournal::start(folder.path(), start);
   ASSERT_TRUE(second);

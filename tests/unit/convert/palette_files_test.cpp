@@ -13,6 +13,7 @@
 
 #include "convert/png_reader.h"
 #include "device/palette.h"
+#include "file_bytes.h"
 #include "temp_folder.h"
 
 namespace {
@@ -29,11 +30,6 @@ std::vector<Levels> expectedLevels() {
   std::vector<Levels> levels;
   for (const Rgb6& c : defaultPalette()) levels.push_back({eightBitLevel(c.r), eightBitLevel(c.g), eightBitLevel(c.b)});
   return levels;
-}
-
-std::string bytesOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> linesOf(const std::string& text, const std::string& end) {

@@ -23,20 +23,12 @@
 #include "device/palette.h"
 #include "storage/picture_file.h"
 #include "storage/title_image_writer.h"
+#include "file_bytes.h"
 #include "temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string bytesOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // RGBA or grey pixels, or indices with a colour map, through libpng's simplified writer.
 void writeSimplePng(const fs::path& path, int width, int height, png_uint_32 format,

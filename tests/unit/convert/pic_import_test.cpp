@@ -17,6 +17,7 @@
 #include "convert/picture_names.h"
 #include "convert/picture_png.h"
 #include "convert/screen_fit.h"
+#include "file_bytes.h"
 #include "temp_folder.h"
 
 namespace {
@@ -297,11 +298,6 @@ TEST(PictureNamesTest, TheFolderNamesAreItsFilesAndTheirAliases) {
   }
   FolderNames names = folderNamesOf(folder.path());
   EXPECT_EQ(names, (FolderNames{{"B.PIC", "B.PIC"}, {"C.PIC", "c.Pic"}, {"KCACHE~1.PIC", "kcachegrind.pic"}}));
-}
-
-std::string bytesOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // An output that exists is refused, or replaced when asked; in both cases

@@ -13,11 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <functional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,23 +23,12 @@
 #include "device/drive.h"
 #include "device/number_text.h"
 #include "fake_host.h"
+#include "file_bytes.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string contentsOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeBytes(const fs::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::vector<std::string> namesIn(const fs::path& folder) {
   std::vector<std::string> names;
@@ -140,13 +127,13 @@ TEST_F(DataFileTest, WritesNumberTextBlankAndCrLf) {
                              {-1.0f, "-1 \r\n"}, {3.0f, " 3 \r\n"},  {147.5f, " 147.5 \r\n"}};
   for (const auto& c : cases) {
     writeAll("pxpic\\one.dat", {c.value});
-    EXPECT_EQ(contentsOf(root_ / "pxpic" / "ONE.DAT"), c.line) << c.value;
+    EXPECT_EQ(bytesOf(root_ / "pxpic" / "ONE.DAT"), c.line) << c.value;
   }
 }
 
 TEST_F(DataFileTest, FourPixelValuesGive28Bytes) {
   writeAll("PXPIC\\TESTER.PIC", {150, 151, 109, 110});
-  EXPECT_EQ(contentsOf(root_ / "pxpic" / "TESTER.PIC"),
+  EXPECT_EQ(bytesOf(root_ / "pxpic" / "TESTER.PIC"),
             " 150 \r\n 151 \r\n 109 \r\n 110 \r\n");
 }
 
@@ -156,25 +143,25 @@ TEST_F(DataFileTest, WritesSixteenBitIntegers) {
   file_.writeInt16(32767);
   file_.writeInt16(0);
   file_.closeFile();
-  EXPECT_EQ(contentsOf(root_ / "IMAGE.DAT"), "-14336 \r\n 32767 \r\n 0 \r\n");
+  EXPECT_EQ(bytesOf(root_ / "IMAGE.DAT"), "-14336 \r\n 32767 \r\n 0 \r\n");
 }
 
 TEST_F(DataFileTest, NothingReachesTheDiskBeforeTheBufferFillsOrCloses) {
   file_.openForWriting("a.dat");
   file_.writeNumber(1);
-  EXPECT_EQ(contentsOf(root_ / "A.DAT"), "");
+  EXPECT_EQ(bytesOf(root_ / "A.DAT"), "");
   file_.closeFile();
-  EXPECT_EQ(contentsOf(root_ / "A.DAT"), " 1 \r\n");
+  EXPECT_EQ(bytesOf(root_ / "A.DAT"), " 1 \r\n");
 }
 
 TEST_F(DataFileTest, OpenForWritingCutsAnExistingFile) {
   writeBytes(root_ / "pxpic" / "TESTER.PIC", std::string(5000, '7'));
   writeAll("pxpic\\tester.pic", {1, 2});
-  EXPECT_EQ(contentsOf(root_ / "pxpic" / "TESTER.PIC"), " 1 \r\n 2 \r\n");
+  EXPECT_EQ(bytesOf(root_ / "pxpic" / "TESTER.PIC"), " 1 \r\n 2 \r\n");
 
   writeAll("pxpic\\tester.pic", {});
   EXPECT_TRUE(fs::exists(root_ / "pxpic" / "TESTER.PIC"));
-  EXPECT_EQ(contentsOf(root_ / "pxpic" / "TESTER.PIC"), "");
+  EXPECT_EQ(bytesOf(root_ / "pxpic" / "TESTER.PIC"), "");
 }
 
 TEST_F(DataFileTest, NamesMatchExistingEntriesWithoutCase) {
@@ -184,7 +171,7 @@ TEST_F(DataFileTest, NamesMatchExistingEntriesWithoutCase) {
   // Writing the same name again overwrites the lower-case file.
   writeAll("PxPiC\\Queen.Pic", {6});
   EXPECT_EQ(namesIn(root_ / "pxpic"), std::vector<std::string>{"queen.pic"});
-  EXPECT_EQ(contentsOf(root_ / "pxpic" / "queen.pic"), " 6 \r\n");
+  EXPECT_EQ(bytesOf(root_ / "pxpic" / "queen.pic"), " 6 \r\n");
 }
 
 TEST_F(DataFileTest, NewFilesGetUpperCaseNames) {
@@ -253,7 +240,7 @@ TEST_F(DataFileTest, WrongModeAndNoFile) {
   EXPECT_EQ(stopCodeOf([&] { file_.writeNumber(1); }), 54);
   EXPECT_EQ(stopCodeOf([&] { file_.writeInt16(1); }), 54);
   file_.closeFile();
-  EXPECT_EQ(contentsOf(root_ / "data.txt"), " 1 \r\n");
+  EXPECT_EQ(bytesOf(root_ / "data.txt"), " 1 \r\n");
 
   file_.openForWriting("out.txt");
   EXPECT_EQ(stopCodeOf([&] { file_.atEndOfFile(); }), 54);
@@ -398,7 +385,7 @@ TEST_F(DataFileTest, WholeNumbersAreWrittenAsTheirNumberText) {
     expected += " 1 \r\n";
   }
   writeAll("pxpic\\text.dat", written);
-  EXPECT_EQ(contentsOf(root_ / "pxpic" / "TEXT.DAT"), expected);
+  EXPECT_EQ(bytesOf(root_ / "pxpic" / "TEXT.DAT"), expected);
 }
 
 TEST_F(DataFileTest, CallsTheSystemOncePer512Bytes) {
@@ -426,12 +413,12 @@ TEST_F(DataFileTest, AnUnfinishedFileLeavesTheOldOneAsItWas) {
     other.openForWriting(name);
     for (int i = 0; i < 300; ++i) other.writeNumber(4);  // several buffers out already
   }
-  EXPECT_EQ(contentsOf(root_ / "OLD.DAT"), " 1 \r\n");
+  EXPECT_EQ(bytesOf(root_ / "OLD.DAT"), " 1 \r\n");
   EXPECT_FALSE(fs::exists(root_ / "NEW.DAT"));
   file_.openForWriting("old.dat");
   file_.writeNumber(2);
   file_.abandonFile();
-  EXPECT_EQ(contentsOf(root_ / "OLD.DAT"), " 1 \r\n");
+  EXPECT_EQ(bytesOf(root_ / "OLD.DAT"), " 1 \r\n");
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(root_)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
@@ -440,7 +427,7 @@ TEST_F(DataFileTest, AnUnfinishedFileLeavesTheOldOneAsItWas) {
   file_.openForWriting("old.dat");
   file_.writeNumber(3);
   file_.closeFile();
-  EXPECT_EQ(contentsOf(root_ / "OLD.DAT"), " 3 \r\n");
+  EXPECT_EQ(bytesOf(root_ / "OLD.DAT"), " 3 \r\n");
 }
 
 // Links: a file reached through a linked file is replaced, not written
@@ -455,20 +442,20 @@ TEST_F(DataFileTest, WritingNeverLeavesTheStartFolder) {
   file_.openForWriting("pxpic\\linked.pic");
   file_.writeNumber(1);
   file_.closeFile();
-  EXPECT_EQ(contentsOf(outside.path() / "TARGET.PIC"), " 9 \r\n");
-  EXPECT_EQ(contentsOf(root_ / "pxpic" / "LINKED.PIC"), " 1 \r\n");
+  EXPECT_EQ(bytesOf(outside.path() / "TARGET.PIC"), " 9 \r\n");
+  EXPECT_EQ(bytesOf(root_ / "pxpic" / "LINKED.PIC"), " 1 \r\n");
   EXPECT_FALSE(fs::is_symlink(root_ / "pxpic" / "LINKED.PIC"));
 
   EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("out\\target.pic"); }), 76);
   EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("out\\new.pic"); }), 76);
-  EXPECT_EQ(contentsOf(outside.path() / "TARGET.PIC"), " 9 \r\n");
+  EXPECT_EQ(bytesOf(outside.path() / "TARGET.PIC"), " 9 \r\n");
   EXPECT_FALSE(fs::exists(outside.path() / "NEW.PIC"));
   // Reading through the link and writing through a link inside stay as they were.
   EXPECT_EQ(readAll("out\\target.pic"), std::vector<double>{9});
   file_.openForWriting("in\\inside.pic");
   file_.writeNumber(5);
   file_.closeFile();
-  EXPECT_EQ(contentsOf(root_ / "pxpic" / "INSIDE.PIC"), " 5 \r\n");
+  EXPECT_EQ(bytesOf(root_ / "pxpic" / "INSIDE.PIC"), " 5 \r\n");
 }
 
 TEST_F(DataFileTest, ReadOnlyFileOpenedForWriting) {
@@ -529,7 +516,7 @@ TEST_F(DataFileTest, DiskFullStopsAndKeepsTheOldFile) {
     EXPECT_EQ(stopCodeOf([&] { onDisk.closeFile(); }), -1);
     EXPECT_EQ(stopCodeOf([&] { onDisk.writeNumber(1); }), 52);
   }
-  EXPECT_EQ(contentsOf(disk / "FULL.DAT"), " 7 \r\n");
+  EXPECT_EQ(bytesOf(disk / "FULL.DAT"), " 7 \r\n");
   EXPECT_FALSE(fs::exists(disk / "NEW.DAT"));
   EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1);
 }

@@ -12,6 +12,7 @@
 
 #include "device/program.h"
 #include "fake_host.h"
+#include "file_bytes.h"
 #include "temp_folder.h"
 
 namespace {
@@ -83,8 +84,7 @@ TEST(PictureSave, AClosedWindowEndsASaveAndKeepsTheOldPicture) {
   EXPECT_FALSE(ended);
   EXPECT_EQ(host.closeAfterLooks, 0);
   EXPECT_EQ(host.console.find("in module"), std::string::npos);
-  std::ifstream in(start.path() / "pxpic" / "P.PIC", std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), old);
+  EXPECT_EQ(bytesOf(start.path() / "pxpic" / "P.PIC"), old);
   EXPECT_EQ(std::distance(fs::directory_iterator(start.path() / "pxpic"), fs::directory_iterator()), 1);
 }
 
