@@ -218,10 +218,6 @@ void writePictureRows(DataFile& file, std::string_view name, int width, int heig
   });
 }
 
-void writePictureImage(DataFile& file, std::string_view name, const IndexedImage& image, Point at) {
-  writePictureRows(file, name, image.width, image.height, at, [&](int row) { return rowOf(image, row); });
-}
-
 namespace {
 
 // The picture at in as a scaled PNG at png (none: the input only read),

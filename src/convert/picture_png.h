@@ -101,9 +101,6 @@ std::string placementNote(Point at, int width, int height);
 void writePictureRows(DataFile& file, std::string_view name, int width, int height, Point at,
                       const std::function<const std::uint8_t*(int row)>& rowAt);
 
-void writePictureImage(DataFile& file, std::string_view name, const IndexedImage& image,
-                       Point at);
-
 struct Scale {
   int x = 1;
   int y = 1;
