@@ -18,6 +18,11 @@ struct IndexedImage {
   std::vector<std::uint8_t> pixels;  // width x height colour indices, row by row
 };
 
+struct ImageSize {
+  int width = 0;
+  int height = 0;
+};
+
 inline const std::uint8_t* rowOf(const IndexedImage& image, int row) {
   return image.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width);
 }
