@@ -44,9 +44,9 @@ std::vector<FileNote> pngToTitle(const fs::path& in, const fs::path& out, Existi
                    std::to_string(kMaxImageWidth) + " wide)");
   }
   if (image.width > kTitleMaxWidth || image.height > kTitleMaxHeight) {
-    notes.push_back({in.string(), sizeText(image.width, image.height) +
-                                      " pixels: the title screen shows at most 207 x 150, and the "
-                                      "program stops with \"Illegal function call\" on a larger one"});
+    notes.push_back({in.string(), sizeText(image.width, image.height) + " pixels: the title screen shows at most " +
+                                      sizeText(kTitleMaxWidth, kTitleMaxHeight) +
+                                      ", and the program stops with \"Illegal function call\" on a larger one"});
   }
   ImageArray array = onFile(in, [&] { return packImage(image.width, image.height, image.pixels); });
   onFile(out, [&] {
