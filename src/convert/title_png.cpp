@@ -33,7 +33,9 @@ std::vector<FileNote> pngToTitle(const fs::path& in, const fs::path& out, Existi
   IndexedImage image = onFile(in, [&] {
     requireInputFile(in);
     ImportedRows rows(in, ColourMapping{}, false);
-    if (fitsImageArray(rows.width(), rows.height())) return wholeImage(rows);
+    if (fitsImageArray(rows.width(), rows.height())) {
+      return imageOfRows(rows.width(), rows.height(), [&](int) { return rows.next(); });
+    }
     // Refused below, once the whole file has been read for its faults.
     rows.finish();
     return IndexedImage{rows.width(), rows.height(), {}};
