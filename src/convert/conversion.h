@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -18,9 +19,18 @@ struct IndexedImage {
   std::vector<std::uint8_t> pixels;  // width x height colour indices, row by row
 };
 
+struct ImageSize {
+  int width = 0;
+  int height = 0;
+};
+
 inline const std::uint8_t* rowOf(const IndexedImage& image, int row) {
   return image.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(image.width);
 }
+
+// The width x height image made of the rows rowAt(y) gives, asked for once
+// each and in order.
+IndexedImage imageOfRows(int width, int height, const std::function<const std::uint8_t*(int y)>& rowAt);
 
 // The screen pictures are drawn on (mode 13h). On a 4:3 display each of
 // its pixels shows 6/5 as tall as it is wide.

@@ -133,14 +133,8 @@ const std::uint8_t* ScaledRows::at(int y) {
 
 IndexedImage scaled(const IndexedImage& image, int scaleX, int scaleY) {
   requireScaledSize(image.width, image.height, scaleX, scaleY);
-  IndexedImage result{image.width * scaleX, image.height * scaleY, {}};
-  result.pixels.reserve(static_cast<std::size_t>(result.width) * static_cast<std::size_t>(result.height));
   ScaledRows rows(image, scaleX, scaleY);
-  for (int y = 0; y < result.height; ++y) {
-    const std::uint8_t* row = rows.at(y);
-    result.pixels.insert(result.pixels.end(), row, row + result.width);
-  }
-  return result;
+  return imageOfRows(image.width * scaleX, image.height * scaleY, [&](int y) { return rows.at(y); });
 }
 
 void refuseWriting(const std::runtime_error& fault, const fs::path& temporary) {

@@ -1,7 +1,5 @@
 #include "convert/imported_rows.h"
 
-#include <algorithm>
-
 namespace {
 
 ImageSize sizeOf(const PngRows& png, bool fit) {
@@ -38,13 +36,3 @@ const std::uint8_t* ImportedRows::next() {
 }
 
 void ImportedRows::finish() { png_.finish(); }
-
-IndexedImage wholeImage(ImportedRows& rows) {
-  IndexedImage image{rows.width(), rows.height(), {}};
-  image.pixels.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-  for (int y = 0; y < image.height; ++y) {
-    const std::uint8_t* row = rows.next();
-    image.pixels.insert(image.pixels.end(), row, row + image.width);
-  }
-  return image;
-}

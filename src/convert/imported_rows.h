@@ -42,6 +42,3 @@ class ImportedRows {
   std::vector<std::uint8_t> row_;
   int made_ = 0;
 };
-
-// All the rows, as one image.
-IndexedImage wholeImage(ImportedRows& rows);

@@ -9,13 +9,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include "convert/conversion.h"
 #include "convert/png_errors.h"
 #include "device/palette.h"
 
 namespace {
-
-constexpr int kTextWidth = 320;
-constexpr int kTextHeight = 200;
 
 bool start(png_structp png, png_infop info, std::FILE* file, png_uint_32 width, png_uint_32 height,
            png_const_colorp palette) {
@@ -47,8 +45,8 @@ int pngLevelOf(int vgaLevel) { return eightBitLevel(vgaLevel); }
 int vgaLevelOf(int pngLevel) { return (pngLevel * 63 + 127) / 255; }
 
 void writeIndexedPng(const std::string& path, const FrameSnapshot& frame) {
-  int width = frame.width == 0 ? kTextWidth : frame.width;
-  int height = frame.width == 0 ? kTextHeight : frame.height;
+  int width = frame.width == 0 ? kScreenWidth : frame.width;
+  int height = frame.width == 0 ? kScreenHeight : frame.height;
   const std::vector<png_byte> blank(frame.width == 0 ? std::size_t(width) : 0, 0);
   if (width <= 0 || height <= 0 ||
       (frame.width != 0 && frame.pixels.size() != std::size_t(width) * height)) {

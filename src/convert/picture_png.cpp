@@ -35,7 +35,7 @@ long long floorHalf(long long v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 // The picture read in one pass, its values put into rows as they come. The
 // faults are told in the order of their weight: the bytes, the count of
 // numbers, the reader, the bounds, the first value out of range.
-PictureCounts readPictureRows(const fs::path& in, const std::function<void(InteriorSize size)>& sized,
+PictureCounts readPictureRows(const fs::path& in, const std::function<void(ImageSize size)>& sized,
                               const PictureValues::Rows& rows) {
   std::optional<PictureValues> picture;
   std::string fault;  // of the bounds or of a value, told after the bytes' faults
@@ -75,7 +75,7 @@ namespace {
 // Rows collected into a whole image.
 struct ImageRows {
   IndexedImage image;
-  void size(InteriorSize size) {
+  void size(ImageSize size) {
     image = IndexedImage{size.width, size.height, {}};
     image.pixels.reserve(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
   }
@@ -87,11 +87,11 @@ struct ImageRows {
 PictureImage readPictureImage(const fs::path& in) {
   ImageRows rows;
   PictureCounts counts = readPictureRows(
-      in, [&](InteriorSize size) { rows.size(size); }, [&](const std::uint8_t* row) { rows.add(row); });
+      in, [&](ImageSize size) { rows.size(size); }, [&](const std::uint8_t* row) { rows.add(row); });
   return PictureImage{std::move(rows.image), counts};
 }
 
-InteriorSize interiorOf(const SaveBox& box) {
+ImageSize interiorOf(const SaveBox& box) {
   for (float bound : {box.minX, box.maxX, box.minY, box.maxY}) {
     if (!(std::fabs(bound) <= kMaxBound)) refuse("not a picture file: its bounds lie beyond a million");
   }
@@ -113,7 +113,7 @@ InteriorSize interiorOf(const SaveBox& box) {
   if (columns * rows > static_cast<long long>(kMaxPngPixels)) {
     refuse("too large: " + sizeText(columns, rows) + " pixels");
   }
-  return InteriorSize{static_cast<int>(columns), static_cast<int>(rows)};
+  return ImageSize{static_cast<int>(columns), static_cast<int>(rows)};
 }
 
 std::uint8_t colourOfValue(float value) {
@@ -218,10 +218,6 @@ void writePictureRows(DataFile& file, std::string_view name, int width, int heig
   });
 }
 
-void writePictureImage(DataFile& file, std::string_view name, const IndexedImage& image, Point at) {
-  writePictureRows(file, name, image.width, image.height, at, [&](int row) { return rowOf(image, row); });
-}
-
 namespace {
 
 // The picture at in as a scaled PNG at png (none: the input only read),
@@ -232,7 +228,7 @@ std::vector<FileNote> pictureToPngFile(const fs::path& in, const std::optional<f
   std::string scaleFault, writeFault;  // told after the input's faults
   std::vector<std::uint8_t> wide;
   int width = 0;
-  auto sized = [&](InteriorSize size) {
+  auto sized = [&](ImageSize size) {
     try {
       requireScaledSize(size.width, size.height, scale.x, scale.y);
     } catch (const std::runtime_error& e) {

@@ -17,18 +17,13 @@
 #include "device/data_file.h"
 #include "storage/save_box.h"
 
-struct InteriorSize {
-  int width = 0;
-  int height = 0;
-};
-
 // The rows and columns of values the program's walk takes inside box, with
 // its 32-bit float steps, so fractional bounds give the columns and rows
 // that were stored. Without an interior column every value starts a new
 // row, from the second row on: one column. Throws std::runtime_error for
 // bounds that are not finite or lie beyond a million, or for an interior
 // larger than kMaxPngPixels.
-InteriorSize interiorOf(const SaveBox& box);
+ImageSize interiorOf(const SaveBox& box);
 
 // The colour the program draws for a pixel value, with -1 (off the screen,
 // drawn in the text colour) as 0. Values that do not fit 16 bits throw
@@ -54,13 +49,13 @@ class PictureValues {
  public:
   using Rows = std::function<void(const std::uint8_t* row)>;
   PictureValues(const SaveBox& box, Rows rows);
-  InteriorSize size() const { return size_; }
+  ImageSize size() const { return size_; }
   void take(float value);
   // Hands on the rows the file holds no values for, as colour 0.
   PictureCounts finish();
 
  private:
-  InteriorSize size_;
+  ImageSize size_;
   Rows rows_;
   std::vector<std::uint8_t> row_;
   std::size_t taken_ = 0;
@@ -75,7 +70,7 @@ PictureImage pictureImageOf(const SaveBox& box, const std::vector<float>& values
 // ConvertError when the file cannot be read, std::runtime_error when it is
 // not a picture file, after the file's last byte was read.
 PictureCounts readPictureRows(const std::filesystem::path& in,
-                              const std::function<void(InteriorSize size)>& sized,
+                              const std::function<void(ImageSize size)>& sized,
                               const PictureValues::Rows& rows);
 
 // The whole picture, through readPictureRows.
@@ -100,9 +95,6 @@ std::string placementNote(Point at, int width, int height);
 // rowAt(row) for each row's width indices, once and in order.
 void writePictureRows(DataFile& file, std::string_view name, int width, int height, Point at,
                       const std::function<const std::uint8_t*(int row)>& rowAt);
-
-void writePictureImage(DataFile& file, std::string_view name, const IndexedImage& image,
-                       Point at);
 
 struct Scale {
   int x = 1;

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "convert/conversion.h"
 #include "convert/indexed_png_writer.h"
 #include "convert/png_errors.h"
 
@@ -118,30 +119,6 @@ FileHandle openPng(const std::string& path) {
   return file;
 }
 
-struct IndexedPngHeader {
-  png_uint_32 width = 0, height = 0;
-  int bitDepth = 0, colorType = 0;
-  png_colorp palette = nullptr;
-  int paletteSize = 0;
-};
-
-bool decodeHeader(png_structp png, png_infop info, std::FILE* file, IndexedPngHeader* header) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, file);
-  png_read_info(png, info);
-  png_get_IHDR(png, info, &header->width, &header->height, &header->bitDepth, &header->colorType,
-               nullptr, nullptr, nullptr);
-  if (png_get_PLTE(png, info, &header->palette, &header->paletteSize) == 0) header->paletteSize = 0;
-  return true;
-}
-
-bool decodeRows(png_structp png, png_infop info, png_bytepp rows) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_read_image(png, rows);
-  png_read_end(png, info);
-  return true;
-}
-
 }  // namespace
 
 // The simplified reading keeps 63 characters of libpng's message.
@@ -165,6 +142,7 @@ PngRows::PngRows(const std::string& path) : fault_(std::make_unique<PngFault>())
   } else {
     width_ = static_cast<int>(header.width);
     height_ = static_cast<int>(header.height);
+    bitDepth_ = header.bitDepth;
     indexed_ = header.colourType == PNG_COLOR_TYPE_PALETTE;
     interlaced_ = png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE;
     const std::size_t interlacedMax = kMaxInterlacedBytes / pixelBytesOf(indexed_);
@@ -264,35 +242,26 @@ PngImage readPngImage(const std::string& path) {
 }
 
 FrameSnapshot readIndexedPng(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) throw std::runtime_error(systemError("cannot read", path));
-  PngFault error;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, onPngError, onPngWarning);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  IndexedPngHeader header;
-  std::string fault;
-  FrameSnapshot frame;
-  if (!info || !decodeHeader(png, info, file, &header)) {
-    fault = error.message;
-  } else if (header.colorType != PNG_COLOR_TYPE_PALETTE || header.bitDepth != 8) {
-    fault = "not an 8-bit palette PNG";
-  } else {
-    frame.width = static_cast<int>(header.width);
-    frame.height = static_cast<int>(header.height);
-    for (int i = 0; i < header.paletteSize && i < 256; ++i) {
-      frame.palette[i] = Rgb6{static_cast<std::uint8_t>(vgaLevelOf(header.palette[i].red)),
-                              static_cast<std::uint8_t>(vgaLevelOf(header.palette[i].green)),
-                              static_cast<std::uint8_t>(vgaLevelOf(header.palette[i].blue))};
+  try {
+    PngRows rows(path);
+    if (!rows.indexed() || rows.bitDepth() != 8) throw std::runtime_error("not an 8-bit palette PNG");
+    FrameSnapshot frame;
+    frame.width = rows.width();
+    frame.height = rows.height();
+    const std::vector<PngColour>& plte = rows.palette();
+    for (std::size_t i = 0; i < plte.size() && i < frame.palette.size(); ++i) {
+      frame.palette[i] = Rgb6{static_cast<std::uint8_t>(vgaLevelOf(plte[i].r)),
+                              static_cast<std::uint8_t>(vgaLevelOf(plte[i].g)),
+                              static_cast<std::uint8_t>(vgaLevelOf(plte[i].b))};
     }
-    frame.pixels.resize(std::size_t(header.width) * header.height);
-    std::vector<png_bytep> rows(header.height);
-    for (png_uint_32 y = 0; y < header.height; ++y) rows[y] = frame.pixels.data() + std::size_t(y) * header.width;
-    if (!decodeRows(png, info, rows.data())) fault = error.message;
+    const std::size_t width = static_cast<std::size_t>(frame.width);
+    frame.pixels.resize(width * static_cast<std::size_t>(frame.height));
+    for (int y = 0; y < frame.height; ++y) std::memcpy(frame.pixels.data() + y * width, rows.next(), width);
+    rows.finish();
+    if (frame.width == kScreenWidth && frame.height == kScreenHeight) frame.mode = ScreenMode::Vga13;
+    if (frame.width == 640 && frame.height == 480) frame.mode = ScreenMode::Vga12;
+    return frame;
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error("cannot read " + path + ": " + e.what());
   }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
-  if (!fault.empty()) throw std::runtime_error("cannot read " + path + ": " + fault);
-  if (frame.width == 320 && frame.height == 200) frame.mode = ScreenMode::Vga13;
-  if (frame.width == 640 && frame.height == 480) frame.mode = ScreenMode::Vga12;
-  return frame;
 }

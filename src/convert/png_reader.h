@@ -60,6 +60,7 @@ class PngRows {
   int width() const { return width_; }
   int height() const { return height_; }
   bool indexed() const { return indexed_; }
+  int bitDepth() const { return bitDepth_; }  // of the file, before the rows are widened to bytes
   const std::vector<PngColour>& palette() const { return palette_; }
 
   // The next row: width indices or width x 4 RGBA bytes; valid until the
@@ -80,6 +81,7 @@ class PngRows {
   png_info_def* info_ = nullptr;
   std::unique_ptr<PngFault> fault_;
   int width_ = 0, height_ = 0;
+  int bitDepth_ = 0;
   bool indexed_ = false;
   bool interlaced_ = false;
   std::vector<PngColour> palette_;

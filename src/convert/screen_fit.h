@@ -7,12 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "convert/conversion.h"
 #include "convert/png_reader.h"
-
-struct ImageSize {
-  int width = 0;
-  int height = 0;
-};
 
 // The size that shows a width x height image of square pixels in its own
 // shape, as large as the screen takes but never wider than the image:

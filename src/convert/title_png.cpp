@@ -33,7 +33,9 @@ std::vector<FileNote> pngToTitle(const fs::path& in, const fs::path& out, Existi
   IndexedImage image = onFile(in, [&] {
     requireInputFile(in);
     ImportedRows rows(in, ColourMapping{}, false);
-    if (fitsImageArray(rows.width(), rows.height())) return wholeImage(rows);
+    if (fitsImageArray(rows.width(), rows.height())) {
+      return imageOfRows(rows.width(), rows.height(), [&](int) { return rows.next(); });
+    }
     // Refused below, once the whole file has been read for its faults.
     rows.finish();
     return IndexedImage{rows.width(), rows.height(), {}};
@@ -44,9 +46,9 @@ std::vector<FileNote> pngToTitle(const fs::path& in, const fs::path& out, Existi
                    std::to_string(kMaxImageWidth) + " wide)");
   }
   if (image.width > kTitleMaxWidth || image.height > kTitleMaxHeight) {
-    notes.push_back({in.string(), sizeText(image.width, image.height) +
-                                      " pixels: the title screen shows at most 207 x 150, and the "
-                                      "program stops with \"Illegal function call\" on a larger one"});
+    notes.push_back({in.string(), sizeText(image.width, image.height) + " pixels: the title screen shows at most " +
+                                      sizeText(kTitleMaxWidth, kTitleMaxHeight) +
+                                      ", and the program stops with \"Illegal function call\" on a larger one"});
   }
   ImageArray array = onFile(in, [&] { return packImage(image.width, image.height, image.pixels); });
   onFile(out, [&] {

@@ -159,7 +159,7 @@ TEST(InteriorTest, MatchesTheWritersWalk) {
                         Case{{148.5f, 151, 108, 111}, 1, 2},
                         Case{{150, 151, 100, 104}, 1, 2},  // no interior column
                         Case{{-1, 320, -1, 200}, 320, 200}}) {
-    InteriorSize size = interiorOf(c.box);
+    ImageSize size = interiorOf(c.box);
     EXPECT_EQ(size.width, c.width) << c.box.minX << " " << c.box.maxX;
     EXPECT_EQ(size.height, c.height) << c.box.minY << " " << c.box.maxY;
 
