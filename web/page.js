@@ -209,10 +209,6 @@
     return target === screen || target === document.body || target === document.documentElement;
   }
 
-  function forProgram(event) {
-    return running && onCanvas(event);
-  }
-
   function onKey(event, type) {
     if (!running) {
       const onStart = onCanvas(event) || event.target === startButton;
@@ -222,7 +218,7 @@
       }
       return;
     }
-    if (!forProgram(event)) return;
+    if (!onCanvas(event)) return;
     if (type === 1 && event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
       event.preventDefault();
       toggleFullscreen();
