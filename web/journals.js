@@ -6,7 +6,8 @@
 // journal is never rewritten while it grows and a reload or a crash of the
 // tab loses only the keys whose record was not stored yet.
 'use strict';
-const Pentra2Journals = function (folder, openStore) {
+// transaction(storeName, mode, work): the page's transaction of its store.
+const Pentra2Journals = function (folder, transaction) {
   const kStore = 'journals';
   const pending = new Map();  // journal name -> byte arrays written, not stored yet
   const records = new Map();  // journal name -> records stored in this visit
@@ -35,12 +36,7 @@ const Pentra2Journals = function (folder, openStore) {
   // Runs work(store) in a transaction after the ones before it; resolves
   // to what work returned once the transaction is complete.
   function later(mode, work) {
-    const done = queue.then(() => openStore()).then((db) => new Promise((resolve, reject) => {
-      const tx = db.transaction(kStore, mode);
-      const result = work(tx.objectStore(kStore));
-      tx.oncomplete = () => resolve(result);
-      tx.onabort = tx.onerror = () => reject(tx.error || new Error('the browser refused'));
-    }));
+    const done = queue.then(() => transaction(kStore, mode, work));
     queue = done.catch(() => {});
     return done;
   }

@@ -209,10 +209,6 @@
     return target === screen || target === document.body || target === document.documentElement;
   }
 
-  function forProgram(event) {
-    return running && onCanvas(event);
-  }
-
   function onKey(event, type) {
     if (!running) {
       const onStart = onCanvas(event) || event.target === startButton;
@@ -222,7 +218,7 @@
       }
       return;
     }
-    if (!forProgram(event)) return;
+    if (!onCanvas(event)) return;
     if (type === 1 && event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
       event.preventDefault();
       toggleFullscreen();
@@ -347,24 +343,24 @@
     return store.db;
   }
 
-  function transaction(mode, work) {
+  // Runs work(objectStore) in a transaction of the store named; resolves to
+  // what work returned once the transaction is complete.
+  function transaction(storeName, mode, work) {
     return openStore().then((db) => new Promise((resolve, reject) => {
-      const tx = db.transaction('PXPIC', mode);
-      const result = work(tx.objectStore('PXPIC'));
+      const tx = db.transaction(storeName, mode);
+      const result = work(tx.objectStore(storeName));
       tx.oncomplete = () => resolve(result);
       tx.onabort = tx.onerror = () => reject(tx.error || new Error('the browser refused'));
     }));
   }
 
   async function storedPictures() {
-    const db = await openStore();
-    const tx = db.transaction('PXPIC', 'readonly');
-    const names = await request(tx.objectStore('PXPIC').getAllKeys());
-    const files = await request(tx.objectStore('PXPIC').getAll());
-    return names.map((name, i) => ({ name, bytes: new Uint8Array(files[i]) }));
+    const { names, files } = await transaction('PXPIC', 'readonly',
+      (pictures) => ({ names: pictures.getAllKeys(), files: pictures.getAll() }));
+    return names.result.map((name, i) => ({ name, bytes: new Uint8Array(files.result[i]) }));
   }
 
-  const journals = Pentra2Journals(kJournalFolder, openStore);
+  const journals = Pentra2Journals(kJournalFolder, transaction);
 
   // The journals' bytes are taken as they were when the browser measured:
   // measured again (a few times at most) when a journal grew meanwhile.
@@ -384,13 +380,13 @@
   }
 
   async function storePicture(name, bytes) {
-    await transaction('readwrite', (pictures) => pictures.put(bytes, name));
+    await transaction('PXPIC', 'readwrite', (pictures) => pictures.put(bytes, name));
     await measureSpace();
     listPictures();
   }
 
   async function deletePicture(name) {
-    await transaction('readwrite', (pictures) => pictures.delete(name));
+    await transaction('PXPIC', 'readwrite', (pictures) => pictures.delete(name));
     const path = kPictureFolder + '/' + name;
     if (running && module.FS.analyzePath(path).exists) module.FS.unlink(path);
     await measureSpace();
