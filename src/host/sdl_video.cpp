@@ -144,11 +144,7 @@ bool uploadPicture(SdlVideo& video, FrameChanges changes) {
     SDL_SetTextureScaleMode(video.picture, SDL_ScaleModeNearest);
     video.width = shown.width;
     video.height = shown.height;
-    changes.whole = true;
-  }
-  if (changes.whole || video.redraw) {
-    changes.first = 0;
-    changes.end = shown.height;
+    changes = everyRow(shown.height);
   }
   if (changes.first >= changes.end) return true;
   std::array<Uint32, 256> colours{};
@@ -259,7 +255,7 @@ void closeWindow(SdlVideo& video) {
 }
 
 void showFrame(SdlVideo& video, const FrameBuffer& frame) {
-  const FrameChanges changes = takeChanges(frame, video.shown);
+  FrameChanges changes = takeChanges(frame, video.shown);
   const FrameSnapshot& shown = video.shown;
   if (shown.mode == ScreenMode::Text || shown.width == 0 || shown.height == 0) {
     closeWindow(video);
@@ -270,7 +266,8 @@ void showFrame(SdlVideo& video, const FrameBuffer& frame) {
     video.failed = true;
     return;
   }
-  const bool drawn = video.onSurface ? drawOnSurface(video.window, video.surface, shown, changes, video.redraw)
+  if (video.redraw) changes = everyRow(shown.height);
+  const bool drawn = video.onSurface ? drawOnSurface(video.window, video.surface, shown, changes)
                                      : uploadPicture(video, changes);
   if (!drawn) {
     std::fprintf(stderr, "pentra2: cannot show the screen: %s\n", SDL_GetError());
