@@ -34,7 +34,7 @@ std::optional<SdlHost::Clock::time_point> SdlHost::nextDeadline() const {
   };
   // Without sound the loop is the music's timer, once a frame while it plays.
   if (s.audio.device == 0 && silentTicking_) before(nextFrame());
-  if (s.video.titleMessage) before(s.video.titleBackAt);
+  if (s.video.titleBackAt) before(*s.video.titleBackAt);
   return deadline;
 }
 

@@ -207,7 +207,6 @@ void drawPicture(SdlVideo& video) {
 // convert, and the old one stays.
 void setTitleMessage(SdlVideo& video, const std::string& message) {
   SDL_SetWindowTitle(video.window, (std::string(kTitle) + " - " + message).c_str());
-  video.titleMessage = true;
   video.titleBackAt = std::chrono::steady_clock::now() + kTitleMessageTime;
 }
 
@@ -251,7 +250,7 @@ void closeWindow(SdlVideo& video) {
   video.onSurface = false;
   video.surface = SurfaceView{};
   video.window = nullptr;
-  video.titleMessage = false;
+  video.titleBackAt.reset();
 }
 
 void showFrame(SdlVideo& video, const FrameBuffer& frame) {
@@ -301,7 +300,7 @@ void toggleFullscreen(SdlVideo& video) {
 }
 
 void endTitleMessage(SdlVideo& video, std::chrono::steady_clock::time_point now) {
-  if (!video.titleMessage || now < video.titleBackAt) return;
+  if (!video.titleBackAt || now < *video.titleBackAt) return;
   SDL_SetWindowTitle(video.window, kTitle);
-  video.titleMessage = false;
+  video.titleBackAt.reset();
 }
