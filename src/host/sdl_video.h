@@ -6,7 +6,6 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <cstdint>
 #include <optional>
 
 #include "device/frame_buffer.h"
