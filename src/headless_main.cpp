@@ -58,8 +58,7 @@ struct UsageError {
 };
 
 struct Options {
-  fs::path dir = ".";
-  bool dirGiven = false;
+  std::optional<fs::path> dir;
   std::optional<fs::path> copyDir;
   bool untilStop = false;
   std::optional<std::string> keys;
@@ -90,7 +89,6 @@ Options parseOptions(int argc, char** argv) {
     if (!attached && i + 1 == argc) throw UsageError{option + " needs a value"};
     std::string value = attached ? *attached : argv[++i];
     if (option == "--dir") options.dir = value;
-    if (option == "--dir") options.dirGiven = true;
     if (option == "--copy-dir") options.copyDir = value;
     if (option == "--keys") options.keys = value;
     if (option == "--keys-file") options.keysFile = value;
@@ -98,7 +96,7 @@ Options parseOptions(int argc, char** argv) {
     if (option == "--tones") options.tones = value;
   }
   if (options.keys && options.keysFile) throw UsageError{"--keys and --keys-file exclude each other"};
-  if (options.dirGiven && options.copyDir) throw UsageError{"--dir and --copy-dir exclude each other"};
+  if (options.dir && options.copyDir) throw UsageError{"--dir and --copy-dir exclude each other"};
   return options;
 }
 
@@ -181,7 +179,7 @@ int run(int argc, char** argv) {
     if (!fs::is_directory(*options.copyDir)) throw UsageError{"no folder " + options.copyDir->string()};
     copy.emplace(*options.copyDir);
   }
-  enterFolder(copy ? copy->path() : options.dir);
+  enterFolder(copy ? copy->path() : options.dir.value_or("."));
 
   HeadlessHost headless(std::move(host));
   // The screen each time the program reads a command key, before the key.

@@ -6,14 +6,11 @@
 #include <string>
 #include <system_error>
 
-#include "device/upper_case.h"
 #include "host/key_journal.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool isJournalFolder(const fs::path& name) { return upperCase(name.string()) == kJournalFolder; }
 
 fs::path makeTemporaryFolder() {
   std::string pattern = (fs::temp_directory_path() / "pentra2-replay-XXXXXX").string();
@@ -28,7 +25,7 @@ fs::path makeTemporaryFolder() {
 FolderCopy::FolderCopy(const fs::path& source) : path_(makeTemporaryFolder()) {
   try {
     for (const auto& entry : fs::directory_iterator(source)) {
-      if (isJournalFolder(entry.path().filename())) continue;
+      if (isJournalFolderName(entry.path().filename().string())) continue;
       fs::copy(entry.path(), path_ / entry.path().filename(),
                fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     }

@@ -13,7 +13,7 @@ FrameChanges takeChanges(const FrameBuffer& frame, FrameSnapshot& shown) {
     shown.height = frame.height;
     shown.pixels = frame.pixels;
     shown.palette = frame.palette;
-    return FrameChanges{0, frame.height, true};
+    return everyRow(frame.height);
   }
   FrameChanges changes{frame.height, 0, false};
   const std::size_t rowBytes = static_cast<std::size_t>(frame.width);

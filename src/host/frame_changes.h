@@ -12,5 +12,8 @@ struct FrameChanges {
   bool any() const { return whole || first < end; }
 };
 
+// Every row of a screen `height` rows tall is to be drawn again.
+inline FrameChanges everyRow(int height) { return FrameChanges{0, height, true}; }
+
 // Updates `shown` from `frame` (under the frame's lock) and says what changed.
 FrameChanges takeChanges(const FrameBuffer& frame, FrameSnapshot& shown);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "device/upper_case.h"
 #include "host/key_script.h"
 
 namespace fs = std::filesystem;
@@ -55,6 +56,8 @@ std::string shellWord(const std::string& text) {
 }
 
 }  // namespace
+
+bool isJournalFolderName(std::string_view name) { return upperCase(name) == kJournalFolder; }
 
 bool journalsWanted(const char* setting) {
   if (setting == nullptr) return true;

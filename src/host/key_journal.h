@@ -26,6 +26,8 @@
 // never be opened by the program: their names are longer than the 8 + 3 a
 // DOS name part has.
 inline constexpr const char* kJournalFolder = "PENTRA2.JNL";
+// A folder name that is kJournalFolder's in any case of letters.
+bool isJournalFolderName(std::string_view name);
 inline constexpr std::size_t kJournalsKept = 20;
 inline constexpr std::uint64_t kJournalBytesKept = 50ull * 1024 * 1024;
 

@@ -34,7 +34,7 @@ std::optional<SdlHost::Clock::time_point> SdlHost::nextDeadline() const {
   };
   // Without sound the loop is the music's timer, once a frame while it plays.
   if (s.audio.device == 0 && silentTicking_) before(nextFrame());
-  if (s.video.titleMessage) before(s.video.titleBackAt);
+  if (s.video.titleBackAt) before(*s.video.titleBackAt);
   return deadline;
 }
 
@@ -43,7 +43,6 @@ std::optional<SdlHost::Clock::time_point> SdlHost::nextDeadline() const {
 // could only poll, and SDL's wake is a message to the window, lost once
 // another client destroyed it: a plain wait that a wake ends.
 void SdlHost::handleEventsUntil(std::optional<Clock::time_point> deadline) {
-  takeCloseSignal();
   SDL_Event event;
   bool handled = false;
   std::uint64_t waitsBefore = 0;

@@ -5,7 +5,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -20,24 +19,20 @@ namespace {
 
 constexpr auto kFramePeriod = std::chrono::nanoseconds(1'000'000'000 / timer::kFramesPerSecond);
 
-std::atomic<bool> closeSignalled{false};
 SdlHost* watchedHost = nullptr;
 
 // SIGTERM, SIGHUP and SIGINT ask the program to close, as the window's close
 // button does. Blocked in this thread and so in every thread made after it,
-// they are taken by a thread of their own, which wakes the event loop: it
-// may be asleep until the next event.
-void closeOnSignals(std::function<void()> wake) {
+// they are taken by a thread of their own, which asks at once.
+void closeOnSignals(std::function<void()> close) {
   sigset_t signals;
   sigemptyset(&signals);
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&signals, signal);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  std::thread([signals, wake = std::move(wake)] {
+  std::thread([signals, close = std::move(close)] {
     for (;;) {
       int signal = 0;
-      if (sigwait(&signals, &signal) != 0) continue;
-      closeSignalled = true;
-      wake();
+      if (sigwait(&signals, &signal) == 0) close();
     }
   }).detach();
 }
@@ -65,7 +60,7 @@ SdlHost::Clock::time_point SdlHost::nextFrame() const {
 int SdlHost::run(const std::function<int()>& program) {
   keepStandardDescriptors();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  closeOnSignals([this] { wakeEventLoop(); });
+  closeOnSignals([this] { requestClose(); });
   if (!startWindowSystem()) return 1;
   SdlState& s = *sdl_;
   const Uint32 wake = SDL_RegisterEvents(1);
@@ -137,10 +132,6 @@ void SdlHost::endWithoutDisplay() {
   std::unique_lock guard(waitLock_);
   waitWake_.wait(guard, [&] { return programEnded_.load(); });
   endProcess();
-}
-
-void SdlHost::takeCloseSignal() {
-  if (closeSignalled.exchange(false)) requestClose();
 }
 
 // The loop is woken when the screen changed since the last wait, or when

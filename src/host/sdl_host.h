@@ -50,7 +50,6 @@ class SdlHost : public Host {
   std::int64_t frameOf(Clock::time_point t) const;
   void requestClose();
   void programEnded();
-  void takeCloseSignal();
   void onWindowError(bool destroyed);
   [[noreturn]] void endWithoutDisplay();
   int exitStatus() const;

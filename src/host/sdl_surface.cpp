@@ -59,23 +59,20 @@ bool openSurface(SDL_Window* window) {
   return usableSurface(window) != nullptr;
 }
 
-bool drawOnSurface(SDL_Window* window, SurfaceView& view, const FrameSnapshot& shown, FrameChanges changes,
-                   bool redraw) {
+bool drawOnSurface(SDL_Window* window, SurfaceView& view, const FrameSnapshot& shown, FrameChanges changes) {
   SDL_Surface* surface = usableSurface(window);
   if (!surface) return false;
   if (surface->w != view.outWidth || surface->h != view.outHeight || shown.width != view.width ||
       shown.height != view.height) {
     makeTables(view, *surface, shown);
-    redraw = true;
+    changes = everyRow(shown.height);
   }
-  const bool whole = redraw || changes.whole;
+  const bool whole = changes.whole;
   if (whole) {
     for (std::size_t i = 0; i < view.colours.size(); ++i) {
       const Rgb6& c = shown.palette[i];
       view.colours[i] = SDL_MapRGB(surface->format, eightBitLevel(c.r), eightBitLevel(c.g), eightBitLevel(c.b));
     }
-    changes.first = 0;
-    changes.end = shown.height;
   }
   if (changes.first >= changes.end) return true;
   widenRows(view, shown, changes.first, changes.end);

@@ -29,7 +29,6 @@ struct SurfaceView {
 // is first asked for. False when the window has no surface of 32-bit pixels
 // with 8-bit channels.
 bool openSurface(SDL_Window* window);
-// Draws what changed of `shown` (everything after a new window size or
-// `redraw`) into the window. False when SDL fails.
-bool drawOnSurface(SDL_Window* window, SurfaceView& view, const FrameSnapshot& shown, FrameChanges changes,
-                   bool redraw);
+// Draws what changed of `shown` (everything after a new window size) into
+// the window. False when SDL fails.
+bool drawOnSurface(SDL_Window* window, SurfaceView& view, const FrameSnapshot& shown, FrameChanges changes);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -144,11 +143,7 @@ bool uploadPicture(SdlVideo& video, FrameChanges changes) {
     SDL_SetTextureScaleMode(video.picture, SDL_ScaleModeNearest);
     video.width = shown.width;
     video.height = shown.height;
-    changes.whole = true;
-  }
-  if (changes.whole || video.redraw) {
-    changes.first = 0;
-    changes.end = shown.height;
+    changes = everyRow(shown.height);
   }
   if (changes.first >= changes.end) return true;
   std::array<Uint32, 256> colours{};
@@ -211,7 +206,6 @@ void drawPicture(SdlVideo& video) {
 // convert, and the old one stays.
 void setTitleMessage(SdlVideo& video, const std::string& message) {
   SDL_SetWindowTitle(video.window, (std::string(kTitle) + " - " + message).c_str());
-  video.titleMessage = true;
   video.titleBackAt = std::chrono::steady_clock::now() + kTitleMessageTime;
 }
 
@@ -255,11 +249,11 @@ void closeWindow(SdlVideo& video) {
   video.onSurface = false;
   video.surface = SurfaceView{};
   video.window = nullptr;
-  video.titleMessage = false;
+  video.titleBackAt.reset();
 }
 
 void showFrame(SdlVideo& video, const FrameBuffer& frame) {
-  const FrameChanges changes = takeChanges(frame, video.shown);
+  FrameChanges changes = takeChanges(frame, video.shown);
   const FrameSnapshot& shown = video.shown;
   if (shown.mode == ScreenMode::Text || shown.width == 0 || shown.height == 0) {
     closeWindow(video);
@@ -270,7 +264,8 @@ void showFrame(SdlVideo& video, const FrameBuffer& frame) {
     video.failed = true;
     return;
   }
-  const bool drawn = video.onSurface ? drawOnSurface(video.window, video.surface, shown, changes, video.redraw)
+  if (video.redraw) changes = everyRow(shown.height);
+  const bool drawn = video.onSurface ? drawOnSurface(video.window, video.surface, shown, changes)
                                      : uploadPicture(video, changes);
   if (!drawn) {
     std::fprintf(stderr, "pentra2: cannot show the screen: %s\n", SDL_GetError());
@@ -304,7 +299,7 @@ void toggleFullscreen(SdlVideo& video) {
 }
 
 void endTitleMessage(SdlVideo& video, std::chrono::steady_clock::time_point now) {
-  if (!video.titleMessage || now < video.titleBackAt) return;
+  if (!video.titleBackAt || now < *video.titleBackAt) return;
   SDL_SetWindowTitle(video.window, kTitle);
-  video.titleMessage = false;
+  video.titleBackAt.reset();
 }

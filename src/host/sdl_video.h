@@ -6,7 +6,7 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <cstdint>
+#include <optional>
 
 #include "device/frame_buffer.h"
 #include "host/sdl_surface.h"
@@ -26,8 +26,8 @@ struct SdlVideo {
   bool failed = false;  // the window could not be opened or drawn: the host ends
   bool gone = false;    // another client destroyed the window: nothing more is drawn
   FrameSnapshot shown;  // the screen as last drawn; its change count is the frame's then
-  bool titleMessage = false;
-  std::chrono::steady_clock::time_point titleBackAt{};
+  // While the title shows a message: when the plain title comes back.
+  std::optional<std::chrono::steady_clock::time_point> titleBackAt;
 };
 
 // Starts SDL's video on a driver that shows a window: SDL_VIDEODRIVER when

@@ -15,7 +15,6 @@
 #include "convert/indexed_png_writer.h"
 #include "device/program.h"
 #include "editor/editor.h"
-#include "device/upper_case.h"
 #include "host/folder_copy.h"
 #include "host/headless_host.h"
 #include "host/key_journal.h"
@@ -117,7 +116,7 @@ std::vector<ScriptItem> journalScript(const fs::path& path) {
 fs::path sessionFolder(const TimelapseOptions& options) {
   if (options.dir) return *options.dir;
   const fs::path journals = fs::absolute(options.journal).parent_path();
-  if (upperCase(journals.filename().string()) == kJournalFolder) return journals.parent_path();
+  if (isJournalFolderName(journals.filename().string())) return journals.parent_path();
   return fs::current_path();
 }
 
