@@ -9,16 +9,7 @@
 namespace fs = std::filesystem;
 
 const std::array<PngColour, 256>& defaultPngColours() {
-  static const std::array<PngColour, 256> colours = [] {
-    std::array<PngColour, 256> result{};
-    for (std::size_t i = 0; i < result.size(); ++i) {
-      const Rgb6& level = defaultPalette()[i];
-      result[i] = PngColour{static_cast<std::uint8_t>(eightBitLevel(level.r)),
-                            static_cast<std::uint8_t>(eightBitLevel(level.g)),
-                            static_cast<std::uint8_t>(eightBitLevel(level.b))};
-    }
-    return result;
-  }();
+  static const std::array<PngColour, 256> colours = pngColoursOf(defaultPalette());
   return colours;
 }
 

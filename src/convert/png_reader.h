@@ -1,6 +1,7 @@
 // Reading PNG files: of any kind (RGB, RGBA, grey, palette, any bit depth)
 // for conversion, and 8-bit palette PNGs back as screens.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "device/frame_buffer.h"
+#include "device/palette.h"
 
 // libpng's structs, which only the .cpp files see (the web page has no
 // libpng).
@@ -20,6 +22,17 @@ struct PngFault;
 struct PngColour {
   std::uint8_t r = 0, g = 0, b = 0;
 };
+
+// A palette of 6-bit VGA levels as the 8-bit colours a PNG's PLTE holds.
+inline std::array<PngColour, 256> pngColoursOf(const std::array<Rgb6, 256>& levels) {
+  std::array<PngColour, 256> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = PngColour{static_cast<std::uint8_t>(eightBitLevel(levels[i].r)),
+                           static_cast<std::uint8_t>(eightBitLevel(levels[i].g)),
+                           static_cast<std::uint8_t>(eightBitLevel(levels[i].b))};
+  }
+  return colours;
+}
 
 struct PngImage {
   int width = 0;

@@ -12,7 +12,7 @@
 #include "convert/animated_png.h"
 #include "convert/default_palette_png.h"
 #include "convert/host_data_file.h"
-#include "convert/indexed_png_writer.h"
+#include "convert/png_reader.h"
 #include "device/program.h"
 #include "editor/editor.h"
 #include "host/folder_copy.h"
@@ -60,13 +60,8 @@ class FrameCollector {
   void offer(const FrameSnapshot& screen) {
     if (screen.mode != ScreenMode::Vga13) return;
     if (!png_) {
-      std::array<PngColour, 256> colours;
-      for (int i = 0; i < 256; ++i) {
-        const Rgb6& c = screen.palette[i];
-        colours[i] = PngColour{static_cast<std::uint8_t>(pngLevelOf(c.r)), static_cast<std::uint8_t>(pngLevelOf(c.g)),
-                               static_cast<std::uint8_t>(pngLevelOf(c.b))};
-      }
-      png_ = std::make_unique<AnimatedPng>(screen.width * scaleX_, screen.height * scaleY_, colours, fps_);
+      png_ = std::make_unique<AnimatedPng>(screen.width * scaleX_, screen.height * scaleY_,
+                                           pngColoursOf(screen.palette), fps_);
       emit(screen, 0, 0, screen.width - 1, screen.height - 1);
       return;
     }
