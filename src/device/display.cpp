@@ -140,12 +140,7 @@ void Display::printText(std::string_view s, const Where&) {
   endLine();
 }
 
-void Display::printNumber(float v, const Where& where) {
-  char digits[kNumberTextMax];
-  std::string text(digits, formatNumberText(v, digits));
-  text += ' ';
-  printText(text, where);
-}
+void Display::printNumber(float v, const Where& where) { printText(numberText(v) + ' ', where); }
 
 void Display::fitToRow(std::size_t length) {
   if (col_ != 1 && length > static_cast<std::size_t>(columns_ - col_ + 1)) endLine();
@@ -273,8 +268,8 @@ void Display::drawLine(double x1, double y1, double x2, double y2, double colour
 }
 
 void Display::setPixel(double x, double y, double colour, const Where& where) {
-  // The one step of every long walk (Save, reload, fill): a closed window
-  // ends the program here as Quit does, whatever the walk is doing.
+  // The one step of the fill's long walk (Save and reload walk a RowWalk):
+  // a closed window ends the program here as Quit does.
   if (host_.closeRequested()) endProgram();
   requireGraphics(where);
   const int c = drawColour(colour, where);

@@ -127,8 +127,8 @@ bool Drive::insideRoot(const std::filesystem::path& folder) const {
   if (error) return false;
   const std::filesystem::path resolved = std::filesystem::canonical(folder, error);
   if (error) return false;
-  auto [rootEnd, inside] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
-  return rootEnd == root.end();
+  const auto differs = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
+  return differs.first == root.end();
 }
 
 Drive::Drive(std::filesystem::path root,

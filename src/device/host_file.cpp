@@ -66,8 +66,8 @@ void removeAbandoned(const std::filesystem::path& target) {
     if (!name.starts_with(prefix)) continue;
     char* end = nullptr;
     const long pid = std::strtol(name.c_str() + prefix.size(), &end, 10);
-    const bool gone = kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-    if (pid > 0 && *end == '.' && gone) unlink(entry.path().c_str());
+    if (pid <= 0 || *end != '.') continue;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) unlink(entry.path().c_str());
   }
 }
 

@@ -64,9 +64,10 @@ std::map<std::string, std::string> shortAliases(const std::vector<std::string>& 
   std::map<std::string, std::string> aliases;
   for (const auto& name : longNames) {
     int number = 1;
-    while (taken.count(shortAlias(name, number)) != 0) ++number;
-    taken.insert(shortAlias(name, number));
-    aliases[name] = shortAlias(name, number);
+    std::string alias = shortAlias(name, number);
+    while (taken.count(alias) != 0) alias = shortAlias(name, ++number);
+    taken.insert(alias);
+    aliases[name] = alias;
   }
   return aliases;
 }

@@ -48,13 +48,17 @@ constexpr std::array<Label, 4> kStatus{{
 template <std::size_t N>
 void printLabels(Display& display, const std::array<Label, N>& labels) {
   for (const Label& label : labels) {
-    display.setTextColor(label.colour);
-    display.setTextCursor(label.row, label.column);
-    display.printText(label.text);
+    printAt(display, label.colour, label.row, label.column, label.text);
   }
 }
 
 }  // namespace
+
+void printAt(Display& display, int colour, int row, int col, std::string_view text) {
+  display.setTextColor(colour);
+  display.setTextCursor(row, col);
+  display.printText(text);
+}
 
 void drawCanvasFrame(Display& display) {
   const auto [left, top, right, bottom] = kCanvasFrame;
@@ -65,10 +69,7 @@ void drawCanvasFrame(Display& display) {
 }
 
 float askNumber(Editor& ed, int col, std::string_view question) {
-  Display& display = ed.dev.display;
-  display.setTextColor(6);
-  display.setTextCursor(4, col);
-  display.printText(question);
+  printAt(ed.dev.display, 6, 4, col, question);
   return ed.dev.entry.enterNumber();
 }
 

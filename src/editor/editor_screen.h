@@ -9,6 +9,10 @@ namespace editor {
 
 void drawCanvasFrame(Display& display);
 
+// text in colour from (row, col) on, then a line end: every label, question
+// and notice of the editor screen.
+void printAt(Display& display, int colour, int row, int col, std::string_view text);
+
 // A question in colour 6 on text row 4 from column col; the answer is typed
 // on the row below.
 float askNumber(Editor& ed, int col, std::string_view question);

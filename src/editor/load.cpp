@@ -1,4 +1,4 @@
-#include "editor/entries.h"
+#include "editor/editor_screen.h"
 #include "storage/folder_listing.h"
 #include "storage/picture_file.h"
 
@@ -13,12 +13,8 @@ std::string choosePictureToLoad(Devices& dev) {
   display.clearScreen();
   display.setScreenMode(0x12);
   listDirectory(display, dev.drive, "pxpic\\");
-  display.setTextColor(2);
-  display.setTextCursor(19, 1);
-  display.printText("Enter File To Open:");
-  display.setTextColor(9);
-  display.setTextCursor(20, 1);
-  display.printText("Don't use Extension.  For Example, open 'queen', not 'queen.pic'.");
+  printAt(display, 2, 19, 1, "Enter File To Open:");
+  printAt(display, 9, 20, 1, "Don't use Extension.  For Example, open 'queen', not 'queen.pic'.");
   display.setTextColor(4);
   const std::string name = dev.entry.enterLine();
   std::string path = "pxpic\\" + name + ".pic";

@@ -9,12 +9,9 @@ Entry save(Editor& ed) {
   Display& display = ed.dev.display;
   EditorState& s = ed.s;
   display.setPixel(s.cursorX, s.cursorY, s.under);
-  display.setTextColor(6);
-  display.setTextCursor(4, 1);
-  display.printText("Save As:");
-  display.setTextColor(4);
-  display.setTextCursor(5, 1);
-  display.printText("Don't save with extension. For example, save as 'tester', not 'tester.pic'.");
+  printAt(display, 6, 4, 1, "Save As:");
+  printAt(display, 4, 5, 1,
+          "Don't save with extension. For example, save as 'tester', not 'tester.pic'.");
   display.setTextCursor(7, 1);
   display.printText("Type 'Q' to Cancel");
   display.setTextColor(2);
@@ -42,13 +39,9 @@ Entry save(Editor& ed) {
   display.drawLine(box.minX, box.minY, box.minX, box.maxY, 2);
   display.drawLine(box.maxX, box.minY, box.maxX, box.maxY, 2);
 
-  display.setTextColor(6);
-  display.setTextCursor(4, 12);
-  display.printText("Saving Now");
+  printAt(display, 6, 4, 12, "Saving Now");
   writePicture(ed.dev, path, box);
-  display.setTextColor(6);
-  display.setTextCursor(4, 12);
-  display.printText("  File Saved");
+  printAt(display, 6, 4, 12, "  File Saved");
   display.setTextColor(s.color);
   ed.reloadPath = path;
   return Entry::Reload;
