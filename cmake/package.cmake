@@ -2,11 +2,8 @@
 # package CPack makes of it (scripts/package).
 include(GNUInstallDirs)
 
-# Every program's --version prints project()'s version.
+# Every program's --version prints project()'s version (app/shared).
 configure_file(cmake/version.h.in ${CMAKE_BINARY_DIR}/generated/pentra2_version.h @ONLY)
-foreach(program pentra2-headless pentra2-pic)
-  target_include_directories(${program} PRIVATE ${CMAKE_BINARY_DIR}/generated)
-endforeach()
 
 configure_file(packaging/pentra2-start.in ${CMAKE_BINARY_DIR}/pentra2-start @ONLY)
 

@@ -1,4 +1,4 @@
-// The browser side of the web host (src/host/web_host.cpp): each function
+// The browser side of the web host (src/host/web/web_host.cpp): each function
 // hands over to the page (web/page.js), which the page passes in as
 // Module.page when it creates the module.
 mergeInto(LibraryManager.library, {

@@ -1,5 +1,5 @@
 // The key journals of the page: the program writes them into the drive's
-// PENTRA2.JNL folder as the window program does (src/host/key_journal.cpp);
+// PENTRA2.JNL folder as the window program does (src/host/keys/key_journal.cpp);
 // this keeps that folder in IndexedDB. The program's writes are appended as
 // records: those between two yields of the program (one frame at most) as
 // one, or those made while the last record was being stored, so a stored

@@ -1,5 +1,5 @@
 // Picture files and PNG for the page's picture list: the browser decodes
-// and compresses, the program's converter code (src/host/web_pictures.cpp)
+// and compresses, the program's converter code (src/app/web/picture_calls.cpp)
 // reads and writes the picture files.
 'use strict';
 const Pentra2Pictures = (function () {

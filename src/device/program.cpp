@@ -55,8 +55,9 @@ void closeDown(Devices& dev, const ProgramStop& stop) {
 
 }  // namespace
 
-int runProgram(Host& host, const std::function<void(Devices&)>& program, StopKind* stoppedBy) {
-  Devices dev(host, std::filesystem::current_path());
+int runProgram(Host& host, const std::filesystem::path& driveRoot,
+               const std::function<void(Devices&)>& program, StopKind* stoppedBy) {
+  Devices dev(host, driveRoot);
   try {
     program(dev);
     endProgram();

@@ -1,10 +1,12 @@
-// The program thread's top: runs the program and, however it stops, the
-// closing sequence once. Returns the exit status (always 0); stoppedBy, when
-// given, receives how the program stopped.
+// The program thread's top: runs the program with drive C: at driveRoot and,
+// however it stops, the closing sequence once. Returns the exit status
+// (always 0); stoppedBy, when given, receives how the program stopped.
 #pragma once
+#include <filesystem>
 #include <functional>
 
 #include "device/devices.h"
 
-int runProgram(Host& host, const std::function<void(Devices&)>& program,
+int runProgram(Host& host, const std::filesystem::path& driveRoot,
+               const std::function<void(Devices&)>& program,
                StopKind* stoppedBy = nullptr);

@@ -8,7 +8,7 @@
 #include "device/font.h"
 #include "device/scan_codes.h"
 #include "fake_host.h"
-#include "host/key_script.h"
+#include "host/keys/key_script.h"
 
 namespace {
 

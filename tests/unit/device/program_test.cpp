@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "fake_host.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(Report, LineNamesMessageModuleAndSite) {
   EXPECT_EQ(reportLine(53, ErrorSite{0x0F3C, 0x1D8E}),
@@ -32,7 +35,7 @@ TEST(Report, EachCallSiteHasItsOwnStableAddress) {
 
 TEST(ClosingSequence, AnErrorIsReportedAndEndsWithStatusZero) {
   FakeHost host;
-  int status = runProgram(host, [](Devices& dev) {
+  int status = runProgram(host, fs::current_path(), [](Devices& dev) {
     dev.display.setScreenMode(0x13);
     dev.display.setTextCursor(26, 1);
   });
@@ -48,7 +51,7 @@ TEST(ClosingSequence, AnInteractiveConsoleGetsTheKeyPromptAfterTypedAheadKeysAre
   host.interactive = true;
   host.type("z");
   bool typedAheadSurvived = false;
-  runProgram(host, [&](Devices& dev) {
+  runProgram(host, fs::current_path(), [&](Devices& dev) {
     dev.display.setScreenMode(0x13);
     dev.host.keys.push(KeyEvent{'a', 0, false});  // typed before the prompt
     dev.display.setTextColor(300);
@@ -63,7 +66,7 @@ TEST(ClosingSequence, QuitWritesNothingAndDoesNotWait) {
   FakeHost host;
   host.interactive = true;
   host.type("z");
-  EXPECT_EQ(runProgram(host, [](Devices& dev) {
+  EXPECT_EQ(runProgram(host, fs::current_path(), [](Devices& dev) {
               dev.display.setScreenMode(0x13);
               endProgram();
             }),
@@ -76,7 +79,7 @@ TEST(ClosingSequence, BreakInALineEntryWritesBreakAfterTheTypedText) {
   FakeHost host;
   host.type("12");
   host.script.push_back(KeyEvent{3, 0, false});
-  runProgram(host, [](Devices& dev) {
+  runProgram(host, fs::current_path(), [](Devices& dev) {
     dev.display.setScreenMode(0x13);
     dev.entry.enterNumber();
   });
@@ -87,7 +90,7 @@ TEST(ClosingSequence, TheReportIsDrawnOnTheGraphicsScreenOnlyForATerminal) {
   for (bool terminal : {false, true}) {
     FakeHost host;
     host.terminal = terminal;
-    runProgram(host, [](Devices& dev) {
+    runProgram(host, fs::current_path(), [](Devices& dev) {
       dev.display.setScreenMode(0x13);
       dev.display.setTextCursor(10, 1);
       dev.display.setTextColor(999);

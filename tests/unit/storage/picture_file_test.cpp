@@ -72,15 +72,12 @@ TEST(PictureSave, AClosedWindowEndsASaveAndKeepsTheOldPicture) {
   std::ofstream(start.path() / "pxpic" / "P.PIC", std::ios::binary) << old;
   FakeHost host;
   host.closeAfterLooks = 100;  // looked at once a row: 178 rows
-  const fs::path before = fs::current_path();
-  fs::current_path(start.path());
   bool ended = false;
-  runProgram(host, [&](Devices& dev) {
+  runProgram(host, start.path(), [&](Devices& dev) {
     dev.display.setScreenMode(0x13);
     writePicture(dev, "pxpic\\p.pic", SaveBox{0, 319, 20, 199});
     ended = true;
   });
-  fs::current_path(before);
   EXPECT_FALSE(ended);
   EXPECT_EQ(host.closeAfterLooks, 0);
   EXPECT_EQ(host.console.find("in module"), std::string::npos);

@@ -1,0 +1,229 @@
+// pentra2-headless: the program on the headless host, driven by a key script.
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/shared/cli_options.h"
+#include "device/program.h"
+#include "editor/editor.h"
+#include "app/shared/folder_copy.h"
+#include "host/headless/headless_host.h"
+#include "convert/indexed_png_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "usage: pentra2-headless [--dir DIR | --copy-dir DIR] [--keys SCRIPT | --keys-file FILE] "
+    "[--screen OUT.png] [--until-stop] [--tones OUT.txt] [--redirected]";
+
+constexpr const char* kHelp = R"(
+
+Runs Pentra 2 without a window, with scripted keys and a virtual clock.
+What the program writes to the terminal comes out on standard output.
+
+  --dir DIR          the folder the program runs in (default: the current
+                     folder); it needs pxdat/ and, for Save and Load, pxpic/
+  --copy-dir DIR     run in a temporary copy of DIR (without its key
+                     journals), removed afterwards: DIR is not changed
+  --keys SCRIPT      the keys to type: characters type themselves; {Enter},
+                     {Esc}, {F1}, {Ctrl+C}, {Pad4}, {Alt+130} ... are named
+                     keys, {{ is a {, {wait N} lets N frames pass, {snap
+                     FILE.png} writes the screen at that moment
+  --keys-file FILE   the key script from a file, such as a key journal of
+                     the window program (PENTRA2.JNL/*.keys); a file cut
+                     inside its last {...} runs up to that item
+  --screen OUT.png   the graphics screen at the end, as an indexed PNG
+  --until-stop       when the program stopped by itself (a fatal report, a
+                     break, q), --screen is the screen just before the
+                     command key that stopped it: the last drawing
+  --tones OUT.txt    one line per note the speaker played
+  --redirected       the console counts as redirected (no key prompt after
+                     a failure)
+  --help, --version  this text, the version
+
+Option values may also be given as --opt=value. The run ends when the
+program ends or when the script is used up; the last line on standard error
+says which. Exit status 0 then, 1 when an output file cannot be written, 2
+for a wrong command line or key script.
+)";
+
+struct UsageError {
+  std::string message;
+};
+
+struct Options {
+  std::optional<fs::path> dir;
+  std::optional<fs::path> copyDir;
+  bool untilStop = false;
+  std::optional<std::string> keys;
+  std::optional<fs::path> keysFile;
+  std::optional<fs::path> screen;
+  std::optional<fs::path> tones;
+  bool redirected = false;
+  bool help = false;
+  bool version = false;
+};
+
+Options parseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    auto [option, attached] = splitOption(argv[i]);
+    if (option == "--redirected" || option == "--until-stop" || option == "--help" || option == "--version") {
+      if (attached) throw UsageError{option + " takes no value"};
+      options.redirected = options.redirected || option == "--redirected";
+      options.untilStop = options.untilStop || option == "--until-stop";
+      options.help = options.help || option == "--help";
+      options.version = options.version || option == "--version";
+      continue;
+    }
+    if (option != "--dir" && option != "--copy-dir" && option != "--keys" && option != "--keys-file" &&
+        option != "--screen" && option != "--tones") {
+      throw UsageError{"unknown option " + option};
+    }
+    if (!attached && i + 1 == argc) throw UsageError{option + " needs a value"};
+    std::string value = attached ? *attached : argv[++i];
+    if (option == "--dir") options.dir = value;
+    if (option == "--copy-dir") options.copyDir = value;
+    if (option == "--keys") options.keys = value;
+    if (option == "--keys-file") options.keysFile = value;
+    if (option == "--screen") options.screen = value;
+    if (option == "--tones") options.tones = value;
+  }
+  if (options.keys && options.keysFile) throw UsageError{"--keys and --keys-file exclude each other"};
+  if (options.dir && options.copyDir) throw UsageError{"--dir and --copy-dir exclude each other"};
+  return options;
+}
+
+std::string readKeysFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in) throw UsageError{"cannot read the keys file " + path.string()};
+  return text.str();
+}
+
+// Output files are named relative to the folder the runner was started in,
+// not the program's folder; their folder must exist before the run starts.
+fs::path outputPath(const fs::path& path) {
+  fs::path absolute = fs::absolute(path);
+  std::error_code error;
+  if (!fs::is_directory(absolute.parent_path(), error)) {
+    throw UsageError{"no folder for the output file " + path.string()};
+  }
+  return absolute;
+}
+
+// A key file cut short (a journal of a run that was killed) is taken up to
+// its last whole item.
+std::string keysFileScript(const fs::path& path) {
+  std::string text = readKeysFile(path);
+  const std::size_t whole = wholeItemsOf(text).size();
+  if (whole < text.size()) {
+    std::cerr << "pentra2-headless: " << path.string() << " is cut inside its last {...} at byte "
+              << whole + 1 << "; running what comes before it" << std::endl;
+    text.resize(whole);
+  }
+  return text;
+}
+
+std::vector<ScriptItem> scriptOf(const Options& options) {
+  std::string text = options.keysFile ? keysFileScript(*options.keysFile) : options.keys.value_or("");
+  std::vector<ScriptItem> script;
+  try {
+    script = parseKeyScript(text);
+  } catch (const KeyScriptError& error) {
+    throw UsageError{error.what()};
+  }
+  for (auto& item : script) {
+    if (auto* snap = std::get_if<SnapScreen>(&item)) snap->path = outputPath(snap->path).string();
+  }
+  return script;
+}
+
+// The folder the program runs in: it must be a folder the runner may enter.
+fs::path driveFolder(const fs::path& dir) {
+  std::error_code error;
+  if (!fs::is_directory(dir, error)) throw UsageError{"no folder " + dir.string()};
+  if (access(dir.c_str(), X_OK) != 0) {
+    throw UsageError{"cannot enter " + dir.string() + ": " + std::generic_category().message(errno)};
+  }
+  return fs::absolute(dir);
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+int run(int argc, char** argv) {
+  Options options = parseOptions(argc, argv);
+  if (options.help) {
+    std::cout << kUsage << kHelp;
+    return 0;
+  }
+  if (options.version) return printVersion("pentra2-headless");
+  HeadlessOptions host;
+  host.script = scriptOf(options);
+  host.redirected = options.redirected;
+  if (options.screen) options.screen = outputPath(*options.screen);
+  if (options.tones) options.tones = outputPath(*options.tones);
+  std::ostringstream toneLog;
+  host.toneLog = &toneLog;
+  std::optional<FolderCopy> copy;
+  if (options.copyDir) {
+    if (!fs::is_directory(*options.copyDir)) throw UsageError{"no folder " + options.copyDir->string()};
+    copy.emplace(*options.copyDir);
+  }
+  const fs::path root = driveFolder(copy ? copy->path() : options.dir.value_or("."));
+
+  HeadlessHost headless(std::move(host));
+  // The screen each time the program reads a command key, before the key.
+  std::optional<FrameSnapshot> beforeCommand;
+  if (options.untilStop) {
+    headless.keys.watch({[&](const std::optional<KeyEvent>& key, KeyReader reader) {
+                           if (key && reader == KeyReader::Poll) beforeCommand = snapshotOf(headless.frame);
+                         },
+                         {}});
+  }
+  runProgram(headless, root, runEditor);
+  std::cout.flush();
+
+  // The display leaves the last graphics screen in the frame buffer when
+  // text mode comes back.
+  const bool stoppedItself = !headless.scriptEnded();
+  if (options.screen) {
+    writeIndexedPng(options.screen->string(),
+                    stoppedItself && beforeCommand ? *beforeCommand : snapshotOf(headless.frame));
+  }
+  if (options.tones) writeFile(*options.tones, toneLog.str());
+  std::cerr << (headless.scriptEnded() ? "pentra2-headless: script ended"
+                                       : "pentra2-headless: program ended")
+            << std::endl;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const UsageError& error) {
+    std::cerr << "pentra2-headless: " << error.message << "; " << kUsage << std::endl;
+    return 2;
+  } catch (const std::exception& error) {
+    std::cout.flush();
+    std::cerr << "pentra2-headless: " << error.what() << std::endl;
+    return 1;
+  }
+}

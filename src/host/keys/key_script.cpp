@@ -1,0 +1,165 @@
+#include "host/keys/key_script.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+
+#include "device/scan_codes.h"
+#include "device/code_page_437.h"
+
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  KeyEvent key;
+};
+constexpr std::array<NamedKey, 31> kNamedKeys{{
+    {"Enter", {13, scan::Enter}},   {"Esc", {27, scan::Esc}},     {"Backspace", {8, scan::Backspace}},
+    {"Tab", {9, scan::Tab}},        {"Left", {0, scan::Left}},    {"Right", {0, scan::Right}},
+    {"Up", {0, scan::Up}},          {"Down", {0, scan::Down}},    {"Home", {0, scan::Home}},
+    {"End", {0, scan::End}},        {"PgUp", {0, scan::PgUp}},    {"PgDn", {0, scan::PgDn}},
+    {"Ins", {0, scan::Ins}},        {"Del", {0, scan::Del}},      {"F1", {0, scan::F1}},
+    {"F2", {0, scan::F1 + 1}},      {"F3", {0, scan::F1 + 2}},    {"F4", {0, scan::F1 + 3}},
+    {"F5", {0, scan::F1 + 4}},      {"F6", {0, scan::F1 + 5}},    {"F7", {0, scan::F1 + 6}},
+    {"F8", {0, scan::F1 + 7}},      {"F9", {0, scan::F1 + 8}},    {"F10", {0, scan::F10}},
+    {"F11", {0, scan::F11}},        {"F12", {0, scan::F12}},      {"Ctrl+Break", {0, 0, true}},
+    {"Pad4", {0, scan::Left}},      {"Pad6", {0, scan::Right}},   {"Pad8", {0, scan::Up}},
+    {"Pad2", {0, scan::Down}},
+}};
+
+bool sameName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+bool startsWithName(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && sameName(text.substr(0, prefix.size()), prefix);
+}
+
+[[noreturn]] void fail(std::string_view what, std::size_t position) {
+  throw KeyScriptError("key script: " + std::string(what) + " at byte " +
+                       std::to_string(position + 1));
+}
+
+std::optional<long> wholeNumber(std::string_view text) {
+  long value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// The text after a word and one or more blanks, e.g. "wait 5" -> "5".
+std::optional<std::string_view> argumentOf(std::string_view inside, std::string_view word) {
+  if (!startsWithName(inside, word) || inside.size() == word.size() || inside[word.size()] != ' ') {
+    return std::nullopt;
+  }
+  std::string_view rest = inside.substr(word.size());
+  rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+  return rest;
+}
+
+ScriptItem namedItem(std::string_view inside, std::size_t position) {
+  for (const auto& named : kNamedKeys) {
+    if (sameName(inside, named.name)) return named.key;
+  }
+  if (inside.size() == 6 && startsWithName(inside, "Ctrl+") && std::isalpha(static_cast<unsigned char>(inside[5]))) {
+    auto letter = static_cast<std::uint8_t>(std::toupper(static_cast<unsigned char>(inside[5])));
+    return KeyEvent{static_cast<std::uint8_t>(letter - 'A' + 1), scan::ofCharacter(letter)};
+  }
+  if (startsWithName(inside, "Alt+")) {
+    auto code = wholeNumber(inside.substr(4));
+    if (!code || *code > 255) fail("{Alt+N} needs a code 0..255, not {" + std::string(inside) + "}", position);
+    return KeyEvent{static_cast<std::uint8_t>(*code), 0};
+  }
+  if (auto number = argumentOf(inside, "Scan")) {
+    auto code = wholeNumber(*number);
+    if (!code || *code > 255) fail("{Scan N} needs a scan code 0..255, not {" + std::string(inside) + "}", position);
+    return KeyEvent{0, static_cast<std::uint8_t>(*code)};
+  }
+  if (auto count = argumentOf(inside, "wait")) {
+    auto frames = wholeNumber(*count);
+    if (!frames) fail("{wait N} needs a whole number of frames, not {" + std::string(inside) + "}", position);
+    return WaitFrames{*frames};
+  }
+  if (auto file = argumentOf(inside, "snap")) {
+    if (file->empty()) fail("{snap FILE} needs a file name", position);
+    return SnapScreen{std::string(*file)};
+  }
+  if (sameName(inside, "wait") || sameName(inside, "snap") || sameName(inside, "Scan")) {
+    fail("{" + std::string(inside) + "} needs an argument", position);
+  }
+  fail("unknown key name {" + std::string(inside) + "}", position);
+}
+
+KeyEvent typed(std::uint8_t code) { return KeyEvent{code, scan::ofCharacter(code)}; }
+
+}  // namespace
+
+std::vector<ScriptItem> parseKeyScript(std::string_view script) {
+  std::vector<ScriptItem> items;
+  std::size_t at = 0;
+  while (at < script.size()) {
+    char c = script[at];
+    if (c == '\r' || c == '\n') {
+      ++at;
+    } else if (c == '{' && at + 1 < script.size() && script[at + 1] == '{') {
+      items.emplace_back(typed('{'));
+      at += 2;
+    } else if (c == '{') {
+      std::size_t close = script.find_first_of("{}", at + 1);
+      if (close == std::string_view::npos || script[close] != '}') {
+        fail("'{' without its '}' (a literal '{' is written {{)", at);
+      }
+      std::string_view inside = script.substr(at + 1, close - at - 1);
+      if (inside.empty()) fail("empty key name {}", at);
+      items.push_back(namedItem(inside, at));
+      at = close + 1;
+    } else {
+      char32_t character = 0;
+      const std::size_t length = decodeUtf8(script.substr(at), character);
+      if (length == 0) {
+        items.emplace_back(typed(static_cast<std::uint8_t>(c)));
+        ++at;
+        continue;
+      }
+      auto code = cp437ByteOf(character);
+      if (!code) fail("character " + std::string(script.substr(at, length)) + " has no code page 437 byte", at);
+      items.emplace_back(typed(*code));
+      at += length;
+    }
+  }
+  return items;
+}
+
+std::string_view wholeItemsOf(std::string_view script) {
+  std::size_t at = 0;
+  while ((at = script.find('{', at)) != std::string_view::npos) {
+    if (at + 1 < script.size() && script[at + 1] == '{') {
+      at += 2;
+      continue;
+    }
+    const std::size_t close = script.find_first_of("{}", at + 1);
+    if (close == std::string_view::npos) return script.substr(0, at);
+    at = close + 1;
+  }
+  return script;
+}
+
+std::string scriptTextOf(const KeyEvent& key) {
+  if (key.ctrlBreak) return "{Ctrl+Break}";
+  const std::uint8_t code = key.code;
+  if (code == '{') return "{{";
+  if (code >= 32 && code < 127) return std::string(1, static_cast<char>(code));
+  for (const auto& named : kNamedKeys) {
+    const bool same = code != 0 ? named.key.code == code : named.key.code == 0 && named.key.scan == key.scan;
+    if (same && !named.key.ctrlBreak) return "{" + std::string(named.name) + "}";
+  }
+  if (code >= 1 && code <= 26) return std::string("{Ctrl+") + static_cast<char>('A' + code - 1) + "}";
+  if (code != 0) return "{Alt+" + std::to_string(code) + "}";
+  return "{Scan " + std::to_string(key.scan) + "}";
+}

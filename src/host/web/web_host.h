@@ -1,0 +1,52 @@
+// The host in a web page (Emscripten). The program runs on the browser's
+// main thread; its waits yield to the browser until the next display frame
+// or a key (Asyncify). The page draws the frame buffer on its canvas, plays
+// the speaker through WebAudio and shows the console in a text panel; the
+// page's own script (web/host_library.js) does the browser side.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "device/host.h"
+#include "host/key_map/key_map.h"
+
+class WebHost : public Host {
+ public:
+  WebHost();
+
+  void waitForInput() override;
+  void waitFrame() override;
+  void writeConsole(std::string_view bytes) override;
+  // The text panel is the terminal, with a keyboard: the page's keys.
+  bool stdoutIsTerminal() const override { return true; }
+  bool consoleIsInteractive() const override { return true; }
+  void discardTerminalKeys() override;
+  void waitTerminalKey() override;
+  void bell() override;
+  bool closeRequested() const override { return false; }
+
+ private:
+  // Yields to the browser until the next frame boundary, or until a key
+  // arrives when wakeOnKey; then runs the clock and takes the keys.
+  void yieldToPage(bool wakeOnKey);
+  // Ticks the music player up to now and tells the page of every change of
+  // the speaker's tone.
+  void startClock(double nowMs);
+  void runClock();
+  void followTone(double atMs);
+  // The PC key events of the page's oldest key event; any is false when
+  // there was none.
+  std::vector<KeyEvent> takePageKey(bool& any);
+  // Moves the page's key events into the keyboard buffer.
+  void takeKeys();
+  // Shows the frame buffer on the canvas if it changed.
+  void present();
+
+  double epochMs_ = 0;  // frame boundaries are counted from here
+  bool clockRunning_ = false;
+  double clockEpochMs_ = 0;
+  std::uint64_t ticks_ = 0;
+  std::uint16_t toneDivisor_ = 0;
+  std::uint64_t presented_ = ~std::uint64_t{0};
+  KeyMapState keyMap_;
+};

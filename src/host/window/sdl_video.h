@@ -1,0 +1,48 @@
+// The window host's presentation: the screen in a window at 4:3 with sharp
+// pixels, fullscreen on request, F12 screenshots and a passing message in the
+// window's title. With accelerated GL an SDL renderer draws it; without, the
+// CPU draws into the window's surface (sdl_surface.h).
+#pragma once
+#include <SDL.h>
+
+#include <chrono>
+#include <optional>
+
+#include "device/frame_buffer.h"
+#include "host/window/sdl_surface.h"
+
+struct SdlVideo {
+  SDL_Window* window = nullptr;
+  bool onSurface = false;  // drawn by the CPU into the window's surface
+  SurfaceView surface;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* picture = nullptr;   // one texel per screen pixel
+  SDL_Texture* enlarged = nullptr;  // the picture times a whole factor, nearest
+  int width = 0;
+  int height = 0;
+  int factor = 0;
+  bool fullscreen = false;
+  bool redraw = false;
+  bool failed = false;  // the window could not be opened or drawn: the host ends
+  bool gone = false;    // another client destroyed the window: nothing more is drawn
+  FrameSnapshot shown;  // the screen as last drawn; its change count is the frame's then
+  // While the title shows a message: when the plain title comes back.
+  std::optional<std::chrono::steady_clock::time_point> titleBackAt;
+};
+
+// Starts SDL's video on a driver that shows a window: SDL_VIDEODRIVER when
+// the user names one, else any but those that show nothing (offscreen,
+// dummy). Without one, says what is missing on standard error.
+bool startWindowSystem();
+
+// The window follows the screen mode: open in a graphics mode, closed in
+// text mode (the terminal is the text screen). Failures are said on standard
+// error and set `failed`.
+void showFrame(SdlVideo& video, const FrameBuffer& frame);
+void closeWindow(SdlVideo& video);
+void toggleFullscreen(SdlVideo& video);
+// The screen as an indexed PNG in the current folder. A failure is said in
+// the title and on standard error; the program is not disturbed.
+void saveScreenshot(SdlVideo& video, const FrameBuffer& frame);
+// The plain title again once a message has been shown long enough.
+void endTitleMessage(SdlVideo& video, std::chrono::steady_clock::time_point now);

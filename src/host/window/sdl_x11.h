@@ -1,0 +1,22 @@
+// What the window host needs of X11 beyond SDL: the modifier state of X's
+// own key events, and an end as on Quit when the window or the display
+// connection is taken away (Xlib's default handlers print a report and exit
+// with status 1).
+#pragma once
+#include <optional>
+
+#include "host/window/held_modifiers.h"
+
+struct SDL_SysWMmsg;
+struct SDL_Window;
+
+// The modifiers held at an X key event, for a window system message that is one.
+std::optional<SystemModifiers> x11KeyModifiers(const SDL_SysWMmsg& message);
+// The message says another client destroyed `window` (SDL's own windows
+// are gone from SDL before their end is told).
+bool x11WindowDestroyed(const SDL_SysWMmsg& message, SDL_Window* window);
+
+// windowError runs on an X error, `destroyed` when it is the window
+// destroyed by another client; connectionLost runs when the display
+// connection is lost, and must not return.
+void watchX11(void (*windowError)(bool destroyed), void (*connectionLost)());
