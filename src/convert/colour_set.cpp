@@ -1,6 +1,7 @@
 #include "convert/colour_set.h"
 
-#include <charconv>
+#include "device/whole_number.h"
+
 
 namespace {
 
@@ -11,12 +12,9 @@ std::string_view trimmed(std::string_view text) {
 }
 
 std::optional<int> indexOf(std::string_view text) {
-  text = trimmed(text);
-  int value = 0;
-  auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || problem != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (value < 0 || value > 255) return std::nullopt;
-  return value;
+  std::optional<long long> index = wholeNumber(trimmed(text), 0, 255);
+  if (!index) return std::nullopt;
+  return static_cast<int>(*index);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "device/timer.h"
+#include "device/upper_case.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class TuneReader {
   char take() {
     if (pos_ == tune_.size()) fail();
     const char c = tune_[pos_++];
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return upperCase(c);
   }
 
   bool accept(char c) {

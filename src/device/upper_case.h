@@ -1,4 +1,5 @@
-// Upper case as file names use it: only the ASCII letters a..z change.
+// Upper case as file names and music strings use it: only the ASCII letters
+// a..z change.
 #pragma once
 #include <string>
 #include <string_view>

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/shared/cli_options.h"
+#include "app/shared/folder_copy.h"
+#include "convert/indexed_png_writer.h"
 #include "device/program.h"
 #include "editor/editor.h"
-#include "app/shared/folder_copy.h"
 #include "host/headless/headless_host.h"
-#include "convert/indexed_png_writer.h"
 
 namespace {
 

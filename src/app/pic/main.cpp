@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <charconv>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/pic/timelapse.h"
 #include "app/shared/cli_options.h"
 #include "convert/colour_set.h"
 #include "convert/host_data_file.h"
@@ -20,7 +21,7 @@
 #include "convert/picture_names.h"
 #include "convert/picture_png.h"
 #include "convert/title_png.h"
-#include "app/pic/timelapse.h"
+#include "device/whole_number.h"
 
 namespace {
 
@@ -185,13 +186,6 @@ struct Options {
   Existing existing = Existing::Refuse;
 };
 
-std::optional<int> wholeNumber(std::string_view text) {
-  int value = 0;
-  auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (problem != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 Options parseOptions(const CommandInfo& info, const std::vector<std::string>& args) {
   Options options;
   bool optionsEnded = false;
@@ -219,16 +213,17 @@ Options parseOptions(const CommandInfo& info, const std::vector<std::string>& ar
     } else if (name == "--out-dir" && info.batch) {
       options.outDir = value("a folder");
     } else if (name == "--scale" && info.command == Command::ToPng) {
-      std::optional<int> n = wholeNumber(value("a number"));
-      if (!n || *n < 1 || *n > 16) throw UsageError{"--scale needs a whole number from 1 to 16"};
-      options.scale = *n;
+      std::optional<long long> n = wholeNumber(value("a number"), 1, 16);
+      if (!n) throw UsageError{"--scale needs a whole number from 1 to 16"};
+      options.scale = static_cast<int>(*n);
     } else if (name == "--aspect" && info.command == Command::ToPng) {
       options.aspect = flag();
     } else if (name == "--at" && fromPng) {
-      std::optional<int> x = wholeNumber(value("X and Y"));
-      std::optional<int> y = wholeNumber(value("X and Y"));
+      constexpr int kLow = std::numeric_limits<int>::min(), kHigh = std::numeric_limits<int>::max();
+      std::optional<long long> x = wholeNumber(value("X and Y"), kLow, kHigh);
+      std::optional<long long> y = wholeNumber(value("X and Y"), kLow, kHigh);
       if (!x || !y) throw UsageError{"--at needs two whole numbers, X and Y"};
-      options.import.at = Point{*x, *y};
+      options.import.at = Point{static_cast<int>(*x), static_cast<int>(*y)};
     } else if (name == "--dither" && fromPng) {
       options.import.colours.dither = flag();
     } else if (name == "--colors" && fromPng) {

@@ -1,6 +1,5 @@
 #include "app/pic/timelapse.h"
 
-#include <charconv>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -8,14 +7,15 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/shared/cli_options.h"
 #include "app/pic/animated_png.h"
+#include "app/shared/cli_options.h"
+#include "app/shared/folder_copy.h"
 #include "convert/default_palette_png.h"
 #include "convert/host_data_file.h"
 #include "convert/png_reader.h"
 #include "device/program.h"
+#include "device/whole_number.h"
 #include "editor/editor.h"
-#include "app/shared/folder_copy.h"
 #include "host/headless/headless_host.h"
 #include "host/keys/key_journal.h"
 #include "host/keys/key_script.h"
@@ -115,13 +115,6 @@ fs::path sessionFolder(const TimelapseOptions& options) {
   return fs::current_path();
 }
 
-std::optional<int> numberIn(std::string_view text, int low, int high) {
-  int value = 0;
-  auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (problem != std::errc() || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
-  return value;
-}
-
 TimelapseOptions parseTimelapse(const std::vector<std::string>& args) {
   TimelapseOptions options;
   std::vector<std::string> files;
@@ -139,10 +132,10 @@ TimelapseOptions parseTimelapse(const std::vector<std::string>& args) {
       return args[++i];
     };
     auto number = [&](int low, int high) {
-      std::optional<int> n = numberIn(value(), low, high);
+      std::optional<long long> n = wholeNumber(value(), low, high);
       if (!n) throw UsageError{option.name + " needs a whole number from " + std::to_string(low) + " to " +
                                std::to_string(high)};
-      return *n;
+      return static_cast<int>(*n);
     };
     if (option.name == "--every") {
       options.every = number(1, 1'000'000);

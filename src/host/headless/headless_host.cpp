@@ -6,9 +6,9 @@
 #include <ostream>
 #include <utility>
 
+#include "convert/indexed_png_writer.h"
 #include "device/stop.h"
 #include "device/timer.h"
-#include "convert/indexed_png_writer.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "device/scan_codes.h"
 #include "device/code_page_437.h"
+#include "device/scan_codes.h"
 
 namespace {
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
+#include <limits>
 
-#include "device/scan_codes.h"
 #include "device/code_page_437.h"
+#include "device/scan_codes.h"
+#include "device/whole_number.h"
 
 namespace {
 
@@ -44,13 +45,8 @@ bool startsWithName(std::string_view text, std::string_view prefix) {
                        std::to_string(position + 1));
 }
 
-std::optional<long> wholeNumber(std::string_view text) {
-  long value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0) {
-    return std::nullopt;
-  }
-  return value;
+std::optional<long> countOf(std::string_view text) {
+  return wholeNumber(text, 0, std::numeric_limits<long>::max());
 }
 
 // The text after a word and one or more blanks, e.g. "wait 5" -> "5".
@@ -72,17 +68,17 @@ ScriptItem namedItem(std::string_view inside, std::size_t position) {
     return KeyEvent{static_cast<std::uint8_t>(letter - 'A' + 1), scan::ofCharacter(letter)};
   }
   if (startsWithName(inside, "Alt+")) {
-    auto code = wholeNumber(inside.substr(4));
+    auto code = countOf(inside.substr(4));
     if (!code || *code > 255) fail("{Alt+N} needs a code 0..255, not {" + std::string(inside) + "}", position);
     return KeyEvent{static_cast<std::uint8_t>(*code), 0};
   }
   if (auto number = argumentOf(inside, "Scan")) {
-    auto code = wholeNumber(*number);
+    auto code = countOf(*number);
     if (!code || *code > 255) fail("{Scan N} needs a scan code 0..255, not {" + std::string(inside) + "}", position);
     return KeyEvent{0, static_cast<std::uint8_t>(*code)};
   }
   if (auto count = argumentOf(inside, "wait")) {
-    auto frames = wholeNumber(*count);
+    auto frames = countOf(*count);
     if (!frames) fail("{wait N} needs a whole number of frames, not {" + std::string(inside) + "}", position);
     return WaitFrames{*frames};
   }

@@ -38,7 +38,7 @@ std::vector<AxisTap> axisTaps(int source, int shown, int factor) {
   return taps;
 }
 
-void widenRow(const std::uint8_t* indices, const std::uint32_t* colours, const std::vector<AxisTap>& columns,
+void filterRow(const std::uint8_t* indices, const std::uint32_t* colours, const std::vector<AxisTap>& columns,
               std::uint32_t* out) {
   for (const AxisTap& tap : columns) {
     *out++ = mixPixels(colours[indices[tap.first]], colours[indices[tap.second]], tap.weight);

@@ -38,9 +38,9 @@ inline std::uint32_t mixPixels(std::uint32_t a, std::uint32_t b, std::uint32_t w
   return evens | odds;
 }
 
-// A screen row of colour indices widened through the column taps, each
+// A screen row of colour indices filtered through the column taps, each
 // index shown as colours[index].
-void widenRow(const std::uint8_t* indices, const std::uint32_t* colours, const std::vector<AxisTap>& columns,
+void filterRow(const std::uint8_t* indices, const std::uint32_t* colours, const std::vector<AxisTap>& columns,
               std::uint32_t* out);
 
 // count pixels of rows a and b mixed with b's weight.

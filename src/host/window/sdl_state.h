@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/window/held_modifiers.h"
 #include "host/key_map/key_map.h"
+#include "host/window/held_modifiers.h"
 #include "host/window/sdl_audio.h"
 #include "host/window/sdl_video.h"
 

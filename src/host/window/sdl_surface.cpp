@@ -34,9 +34,9 @@ void makeTables(SurfaceView& view, const SDL_Surface& surface, const FrameSnapsh
 
 std::uint32_t* widenedRow(SurfaceView& view, int y) { return view.widened.data() + std::size_t(y) * view.box.w; }
 
-void widenRows(SurfaceView& view, const FrameSnapshot& shown, int first, int end) {
+void filterRows(SurfaceView& view, const FrameSnapshot& shown, int first, int end) {
   for (int y = first; y < end; ++y) {
-    widenRow(shown.pixels.data() + std::size_t(y) * shown.width, view.colours.data(), view.columns,
+    filterRow(shown.pixels.data() + std::size_t(y) * shown.width, view.colours.data(), view.columns,
              widenedRow(view, y));
   }
 }
@@ -75,7 +75,7 @@ bool drawOnSurface(SDL_Window* window, SurfaceView& view, const FrameSnapshot& s
     }
   }
   if (changes.first >= changes.end) return true;
-  widenRows(view, shown, changes.first, changes.end);
+  filterRows(view, shown, changes.first, changes.end);
   // The shown rows that take a changed screen row (the taps only grow).
   const auto& rows = view.rows;
   const auto from = std::partition_point(rows.begin(), rows.end(),

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "device/palette.h"
 #include "convert/indexed_png_writer.h"
+#include "device/palette.h"
 #include "host/window/quiet_stderr.h"
 
 namespace {

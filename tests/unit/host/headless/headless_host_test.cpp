@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "convert/indexed_png_writer.h"
+#include "convert/png_reader.h"
 #include "device/program.h"
 #include "device/stop.h"
 #include "editor/editor.h"
-#include "convert/indexed_png_writer.h"
-#include "convert/png_reader.h"
 #include "temp_folder.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "device/keyboard.h"
 #include "device/scan_codes.h"
 #include "device/stop.h"
+#include "file_bytes.h"
 #include "host/headless/headless_host.h"
 #include "host/keys/key_script.h"
-#include "file_bytes.h"
 #include "temp_folder.h"
 
 namespace {
