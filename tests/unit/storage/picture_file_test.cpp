@@ -14,6 +14,7 @@
 #include "fake_host.h"
 #include "file_bytes.h"
 #include "temp_folder.h"
+#include "test_site.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(PictureSave, AClosedWindowEndsASaveAndKeepsTheOldPicture) {
   fs::current_path(start.path());
   bool ended = false;
   runProgram(host, [&](Devices& dev) {
-    dev.display.setScreenMode(0x13);
+    dev.display.setScreenMode(0x13, kTestSite);
     writePicture(dev, "pxpic\\p.pic", SaveBox{0, 319, 20, 199});
     ended = true;
   });
