@@ -3,14 +3,6 @@
 # static files beside them in PENTRA2_WEB_OUT.
 set(PENTRA2_WEB_OUT "${CMAKE_BINARY_DIR}/site" CACHE PATH "The folder the static page is written to")
 
-# Older Emscripten C++ libraries lack <source_location>; the program's
-# error sites need it.
-include(CheckIncludeFileCXX)
-check_include_file_cxx(source_location HAVE_SOURCE_LOCATION -std=c++20)
-if(NOT HAVE_SOURCE_LOCATION)
-  target_include_directories(device SYSTEM BEFORE PUBLIC "${CMAKE_SOURCE_DIR}/web/compat")
-endif()
-
 add_executable(pentra2-web
   src/web_main.cpp
   src/host/web_host.cpp
