@@ -1,7 +1,8 @@
-// The site the converter's own calls of device services stop at: module
-// number (0x03xx for the converter; the editor has 0x01xx, storage 0x02xx),
-// call number. A number is never reused or renumbered: a new call gets the
-// next free number of its module, a removed call's number stays unused.
+// The sites of the converter's own calls of device services, which a stop
+// carries (the converter shows only its message): module number (0x03xx for
+// the converter; the editor has 0x01xx, storage 0x02xx), call number. A
+// number is never reused or renumbered: a new call gets the next free number
+// of its module, a removed call's number stays unused.
 #pragma once
 #include "device/stop.h"
 
