@@ -28,6 +28,7 @@
 #include "fake_host.h"
 #include "storage/picture_file.h"
 #include "temp_folder.h"
+#include "test_site.h"
 
 // Every allocation of the program counted, to show that writing and reading
 // a picture allocate nothing per line.
@@ -70,7 +71,7 @@ struct Bench {
   std::vector<std::uint8_t> drawing;
 
   Bench() {
-    dev.display.setScreenMode(0x13);
+    dev.display.setScreenMode(0x13, kTestSite);
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 320; ++x) host.frame.pixels[y * 320 + x] = static_cast<std::uint8_t>((x * 7 + y * 3) % 256);
     }

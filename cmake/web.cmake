@@ -5,14 +5,6 @@ set(PENTRA2_WEB_OUT "${CMAKE_BINARY_DIR}/site" CACHE PATH "The folder the static
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
-# Older Emscripten C++ libraries lack <source_location>; the program's
-# error sites need it.
-include(CheckIncludeFileCXX)
-check_include_file_cxx(source_location HAVE_SOURCE_LOCATION -std=c++20)
-if(NOT HAVE_SOURCE_LOCATION)
-  include_directories(SYSTEM BEFORE "${CMAKE_SOURCE_DIR}/web/compat")
-endif()
-
 # The page's own files and the title image.
 foreach(page_file index.html page.js pictures.js journals.js page.css)
   configure_file(web/${page_file} "${PENTRA2_WEB_OUT}/${page_file}" COPYONLY)

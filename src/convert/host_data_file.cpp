@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert/conversion.h"
+#include "convert/error_sites.h"
 #include "device/dos_path.h"
 #include "device/upper_case.h"
 
@@ -95,7 +96,8 @@ void writeOutputFile(const fs::path& path, Existing existing,
 
 void writeFileInPlace(const fs::path& file, const std::function<void(const fs::path& temporary)>& fill) {
   std::error_code ec;
-  OpenedFile opened = openRegularFile(file, FileAccess::Write, fs::exists(file, ec), Where::current());
+  OpenedFile opened =
+      openRegularFile(file, FileAccess::Write, fs::exists(file, ec), convert::site::kReplaceOpen);
   try {
     // A folder that takes no new file has the file written in place.
     fill(opened.temporary.empty() ? file : opened.temporary);
@@ -104,7 +106,7 @@ void writeFileInPlace(const fs::path& file, const std::function<void(const fs::p
     throw;
   }
   // Flushing the descriptor flushes the file, whichever descriptor wrote it.
-  commitFile(opened, Where::current());
+  commitFile(opened, convert::site::kReplaceCommit);
 }
 
 StandardInputCopy::StandardInputCopy() : path_(newScratchFile(fs::temp_directory_path())) {
@@ -145,8 +147,8 @@ CheckedRead readCheckedDataFile(const fs::path& path,
   // A second handle on the open file, at the same offset, to check the
   // bytes the reader did not take when it stopped.
   int rest = -1;
-  DataFile file([&](std::string_view name, FileAccess access, const Where& where) {
-    OpenedFile opened = openRegularFile(fs::path(name), access, true, where);
+  DataFile file([&](std::string_view name, FileAccess access, ErrorSite site) {
+    OpenedFile opened = openRegularFile(fs::path(name), access, true, site);
     rest = dup(opened.fd);
     if (rest < 0) throw std::system_error(errno, std::generic_category(), "dup");
     return opened;
@@ -183,8 +185,8 @@ void writeHostDataFile(const fs::path& path,
   writeOutputFile(path, existing, [&](const fs::path& target) {
     std::error_code ec;
     const bool existed = fs::exists(target, ec);
-    DataFile file([&](std::string_view, FileAccess access, const Where& where) {
-      return openRegularFile(target, access, existed, where);
+    DataFile file([&](std::string_view, FileAccess access, ErrorSite site) {
+      return openRegularFile(target, access, existed, site);
     });
     write(file, path.string());
   });
@@ -196,7 +198,7 @@ bool loadableName(const std::string& name) {
   std::string stem = upper.substr(0, upper.size() - 4);
   if (stem.size() > 8 || stem.find('.') != std::string::npos) return false;
   try {
-    DosPath dos = dosPath(upper);
+    DosPath dos = dosPath(upper, convert::site::kLoadableName);
     return dos.folders.empty() && dos.name == upper;
   } catch (const ProgramStop&) {
     return false;

@@ -27,25 +27,25 @@ void DataFile::reset() {
 
 // A failed transfer leaves no file open: what was buffered is dropped rather
 // than written again by a later closeFile.
-void DataFile::failAndClose(int code, const Where& where) {
+void DataFile::failAndClose(int code, ErrorSite site) {
   abandonFile();
-  stopWithError(code, where);
+  stopWithError(code, site);
 }
 
-void DataFile::openFile(std::string_view name, Mode mode, const Where& where) {
-  if (mode_ != Mode::Closed) stopWithError(error::FileAlreadyOpen, where);
-  OpenedFile file = open_(name, mode == Mode::Reading ? FileAccess::Read : FileAccess::Write, where);
+void DataFile::openFile(std::string_view name, Mode mode, ErrorSite site) {
+  if (mode_ != Mode::Closed) stopWithError(error::FileAlreadyOpen, site);
+  OpenedFile file = open_(name, mode == Mode::Reading ? FileAccess::Read : FileAccess::Write, site);
   reset();
   file_ = std::move(file);
   mode_ = mode;
 }
 
-void DataFile::openForReading(std::string_view name, const Where& where) {
-  openFile(name, Mode::Reading, where);
+void DataFile::openForReading(std::string_view name, ErrorSite site) {
+  openFile(name, Mode::Reading, site);
 }
 
-void DataFile::openForWriting(std::string_view name, const Where& where) {
-  openFile(name, Mode::Writing, where);
+void DataFile::openForWriting(std::string_view name, ErrorSite site) {
+  openFile(name, Mode::Writing, site);
 }
 
 // Writes out the buffered bytes: 0 when done, else the errno of the
@@ -62,29 +62,29 @@ int DataFile::writeBuffered() {
   return 0;
 }
 
-void DataFile::flush(const Where& where) {
-  if (int err = writeBuffered()) failAndClose(errorCodeOf(err, HostStep::Transfer), where);
+void DataFile::flush(ErrorSite site) {
+  if (int err = writeBuffered()) failAndClose(errorCodeOf(err, HostStep::Transfer), site);
   position_ = 0;
 }
 
-void DataFile::append(std::string_view bytes, const Where& where) {
+void DataFile::append(std::string_view bytes, ErrorSite site) {
   while (!bytes.empty()) {
     std::size_t n = std::min(bytes.size(), buffer_.size() - position_);
     std::memcpy(buffer_.data() + position_, bytes.data(), n);
     position_ += n;
     bytes.remove_prefix(n);
-    if (position_ == buffer_.size()) flush(where);
+    if (position_ == buffer_.size()) flush(site);
   }
 }
 
-void DataFile::requireWriting(const Where& where) const {
-  if (mode_ == Mode::Closed) stopWithError(error::BadFileNumber, where);
-  if (mode_ != Mode::Writing) stopWithError(error::BadFileMode, where);
+void DataFile::requireWriting(ErrorSite site) const {
+  if (mode_ == Mode::Closed) stopWithError(error::BadFileNumber, site);
+  if (mode_ != Mode::Writing) stopWithError(error::BadFileMode, site);
 }
 
-void DataFile::writeLine(std::string_view text, const Where& where) {
-  append(text, where);
-  append(" \r\n", where);
+void DataFile::writeLine(std::string_view text, ErrorSite site) {
+  append(text, site);
+  append(" \r\n", site);
 }
 
 // The line of a whole number below 10^7 (every pixel and bound of a
@@ -100,29 +100,29 @@ std::size_t DataFile::wholeNumberLine(float v, char (&line)[kLineMax]) {
   return static_cast<std::size_t>(end + 3 - line);
 }
 
-void DataFile::writeNumber(float v, const Where& where) {
-  requireWriting(where);
+void DataFile::writeNumber(float v, ErrorSite site) {
+  requireWriting(site);
   char line[kLineMax];
-  if (std::size_t length = wholeNumberLine(v, line)) return append(std::string_view(line, length), where);
+  if (std::size_t length = wholeNumberLine(v, line)) return append(std::string_view(line, length), site);
   char text[kNumberTextMax];
-  writeLine(std::string_view(text, formatNumberText(v, text)), where);
+  writeLine(std::string_view(text, formatNumberText(v, text)), site);
 }
 
-void DataFile::writeInt16(std::int16_t v, const Where& where) {
-  requireWriting(where);
+void DataFile::writeInt16(std::int16_t v, ErrorSite site) {
+  requireWriting(site);
   char text[kNumberTextMax];
-  writeLine(std::string_view(text, formatNumberTextInt16(v, text)), where);
+  writeLine(std::string_view(text, formatNumberTextInt16(v, text)), site);
 }
 
 // The next byte without taking it, or -1 when the host file has no more.
-int DataFile::peekByte(const Where& where) {
+int DataFile::peekByte(ErrorSite site) {
   if (position_ == filled_) {
     if (hostEnd_) return -1;
     ssize_t n;
     do {
       n = transfer_.read(file_.fd, buffer_.data(), buffer_.size());
     } while (n < 0 && errno == EINTR);
-    if (n < 0) failAndClose(errorCodeOf(errno, HostStep::Transfer), where);
+    if (n < 0) failAndClose(errorCodeOf(errno, HostStep::Transfer), site);
     position_ = 0;
     filled_ = static_cast<std::size_t>(n);
     if (n > 0 && watch_ && !watch_(std::string_view(buffer_.data(), filled_))) hostEnd_ = true;
@@ -134,13 +134,13 @@ int DataFile::peekByte(const Where& where) {
   return static_cast<unsigned char>(buffer_[position_]);
 }
 
-bool DataFile::atDataEnd(const Where& where) {
-  int c = peekByte(where);
+bool DataFile::atDataEnd(ErrorSite site) {
+  int c = peekByte(site);
   return c < 0 || c == kEndOfData;
 }
 
-void DataFile::skipBlanks(const Where& where) {
-  while (peekByte(where) == ' ') takeByte();
+void DataFile::skipBlanks(ErrorSite site) {
+  while (peekByte(site) == ' ') takeByte();
 }
 
 // A line of a whole number of up to 9 digits lying wholly in the buffer
@@ -172,47 +172,47 @@ bool DataFile::takeWholeNumberLine(NumberTarget target, double& value) {
   return true;
 }
 
-double DataFile::readNumber(NumberTarget target, const Where& where) {
-  if (mode_ == Mode::Closed) stopWithError(error::BadFileNumber, where);
-  if (mode_ != Mode::Reading) stopWithError(error::InputPastEnd, where);
+double DataFile::readNumber(NumberTarget target, ErrorSite site) {
+  if (mode_ == Mode::Closed) stopWithError(error::BadFileNumber, site);
+  if (mode_ != Mode::Reading) stopWithError(error::InputPastEnd, site);
   if (double value; takeWholeNumberLine(target, value)) return value;
-  skipBlanks(where);
-  if (atDataEnd(where)) stopWithError(error::InputPastEnd, where);
+  skipBlanks(site);
+  if (atDataEnd(site)) stopWithError(error::InputPastEnd, site);
 
   std::size_t length = 0;
   while (true) {
-    int c = peekByte(where);
+    int c = peekByte(site);
     if (c < 0 || c == kEndOfData || c == ' ' || c == ',' || c == '\r') break;
     takeByte();
     if (length < item_.size()) item_[length++] = static_cast<char>(c);
-    if (c == '\n' && peekByte(where) == '\r') takeByte();
+    if (c == '\n' && peekByte(site) == '\r') takeByte();
   }
 
-  skipBlanks(where);
-  int next = peekByte(where);
+  skipBlanks(site);
+  int next = peekByte(site);
   if (next == ',') {
     takeByte();
   } else if (next == '\r') {
     takeByte();
-    if (peekByte(where) == '\n') takeByte();
+    if (peekByte(site) == '\n') takeByte();
   }
 
   ScanResult result = scanNumber(std::string_view(item_.data(), length), 0, target);
-  if (result.error != 0) stopWithError(result.error, where);
+  if (result.error != 0) stopWithError(result.error, site);
   return result.value;
 }
 
-bool DataFile::atEndOfFile(const Where& where) {
-  if (mode_ == Mode::Closed) stopWithError(error::BadFileNumber, where);
-  if (mode_ != Mode::Reading) stopWithError(error::BadFileMode, where);
-  return atDataEnd(where);
+bool DataFile::atEndOfFile(ErrorSite site) {
+  if (mode_ == Mode::Closed) stopWithError(error::BadFileNumber, site);
+  if (mode_ != Mode::Reading) stopWithError(error::BadFileMode, site);
+  return atDataEnd(site);
 }
 
-void DataFile::closeFile(const Where& where) {
+void DataFile::closeFile(ErrorSite site) {
   if (mode_ == Mode::Closed) return;
-  if (mode_ == Mode::Writing) flush(where);
+  if (mode_ == Mode::Writing) flush(site);
   OpenedFile file = std::move(file_);
   file_ = {};
   reset();
-  commitFile(file, where);
+  commitFile(file, site);
 }

@@ -17,7 +17,7 @@
 #include "device/stop.h"
 
 // Opens the file a name stands for, or stops.
-using FileOpener = std::function<OpenedFile(std::string_view name, FileAccess access, const Where& where)>;
+using FileOpener = std::function<OpenedFile(std::string_view name, FileAccess access, ErrorSite site)>;
 
 // The system calls that move the bytes; tests put counting ones in.
 struct FileTransfer {
@@ -41,16 +41,15 @@ class DataFile {
   // no more: the file ends after that block for the reader.
   void watchReads(std::function<bool(std::string_view bytes)> watch) { watch_ = std::move(watch); }
 
-  void openForReading(std::string_view name, const Where& where = Where::current());
-  void openForWriting(std::string_view name, const Where& where = Where::current());
-  void writeNumber(float v, const Where& where = Where::current());
-  void writeInt16(std::int16_t v, const Where& where = Where::current());
-  double readNumber(NumberTarget target = NumberTarget::Single,
-                    const Where& where = Where::current());
-  bool atEndOfFile(const Where& where = Where::current());
+  void openForReading(std::string_view name, ErrorSite site);
+  void openForWriting(std::string_view name, ErrorSite site);
+  void writeNumber(float v, ErrorSite site);
+  void writeInt16(std::int16_t v, ErrorSite site);
+  double readNumber(NumberTarget target, ErrorSite site);
+  bool atEndOfFile(ErrorSite site);
   // Closes the file; a file being written replaces its target only now,
   // once the last buffer is out.
-  void closeFile(const Where& where = Where::current());
+  void closeFile(ErrorSite site);
   // Closes the file without finishing it: an unfinished written file is
   // removed and the file it was to replace stays as it was.
   void abandonFile();
@@ -67,18 +66,18 @@ class DataFile {
   static std::size_t wholeNumberLine(float v, char (&line)[kLineMax]);
   bool takeWholeNumberLine(NumberTarget target, double& value);
 
-  void openFile(std::string_view name, Mode mode, const Where& where);
-  void requireWriting(const Where& where) const;
-  void writeLine(std::string_view text, const Where& where);
+  void openFile(std::string_view name, Mode mode, ErrorSite site);
+  void requireWriting(ErrorSite site) const;
+  void writeLine(std::string_view text, ErrorSite site);
   void reset();
-  void append(std::string_view bytes, const Where& where);
+  void append(std::string_view bytes, ErrorSite site);
   int writeBuffered();
-  void flush(const Where& where);
-  int peekByte(const Where& where);
+  void flush(ErrorSite site);
+  int peekByte(ErrorSite site);
   void takeByte() { ++position_; }
-  void skipBlanks(const Where& where);
-  bool atDataEnd(const Where& where);
-  [[noreturn]] void failAndClose(int code, const Where& where);
+  void skipBlanks(ErrorSite site);
+  bool atDataEnd(ErrorSite site);
+  [[noreturn]] void failAndClose(int code, ErrorSite site);
 
   FileOpener open_;
   FileTransfer transfer_;

@@ -49,18 +49,18 @@ long long divideRoundAway(__int128 num, __int128 den) {
 
 Display::Display(Host& host) : host_(host), frame_(host.frame) {}
 
-void Display::requireGraphics(const Where& where) const {
-  if (mode_ == ScreenMode::Text) stopWithError(error::IllegalFunctionCall, where);
+void Display::requireGraphics(ErrorSite site) const {
+  if (mode_ == ScreenMode::Text) stopWithError(error::IllegalFunctionCall, site);
 }
 
-void Display::setScreenMode(int mode, const Where& where) {
+void Display::setScreenMode(int mode, ErrorSite site) {
   ScreenMode wanted;
   if (mode == 0x13) {
     wanted = ScreenMode::Vga13;
   } else if (mode == 0x12) {
     wanted = ScreenMode::Vga12;
   } else {
-    stopWithError(error::IllegalFunctionCall, where);
+    stopWithError(error::IllegalFunctionCall, site);
   }
   if (wanted == mode_) return;
   enterMode(wanted);
@@ -108,20 +108,20 @@ void Display::clearScreen() {
   frame_.changed();
 }
 
-void Display::setTextColor(double colour, const Where& where) {
-  int c = toInt16(colour, where);
+void Display::setTextColor(double colour, ErrorSite site) {
+  int c = toInt16(colour, site);
   if (c < 0 || c > shapeOf(mode_).highestTextColour) {
-    stopWithError(error::IllegalFunctionCall, where);
+    stopWithError(error::IllegalFunctionCall, site);
   }
   textColor_ = c;
   if (mode_ == ScreenMode::Text && host_.stdoutIsTerminal()) host_.writeConsole(ansiColour(c));
 }
 
-void Display::setTextCursor(double row, double col, const Where& where) {
-  int r = toInt16(row, where);
-  int c = toInt16(col, where);
+void Display::setTextCursor(double row, double col, ErrorSite site) {
+  int r = toInt16(row, site);
+  int c = toInt16(col, site);
   if (r < 1 || r > rows_ || c < 1 || c > columns_) {
-    stopWithError(error::IllegalFunctionCall, where);
+    stopWithError(error::IllegalFunctionCall, site);
   }
   moveTextCursor(r, c);
 }
@@ -134,13 +134,13 @@ void Display::moveTextCursor(int row, int col) {
   }
 }
 
-void Display::printText(std::string_view s, const Where&) {
+void Display::printText(std::string_view s) {
   fitToRow(s.size());
   writeChars(s);
   endLine();
 }
 
-void Display::printNumber(float v, const Where& where) { printText(numberText(v) + ' ', where); }
+void Display::printNumber(float v) { printText(numberText(v) + ' '); }
 
 void Display::fitToRow(std::size_t length) {
   if (col_ != 1 && length > static_cast<std::size_t>(columns_ - col_ + 1)) endLine();
@@ -207,10 +207,9 @@ void Display::setPixelLocked(int x, int y, int colour) {
   frame_.pixels[static_cast<std::size_t>(y) * frame_.width + x] = static_cast<std::uint8_t>(colour);
 }
 
-void Display::drawLine(double x1, double y1, double x2, double y2, double colour,
-                       const Where& where) {
-  requireGraphics(where);
-  const int c = drawColour(colour, where);
+void Display::drawLine(double x1, double y1, double x2, double y2, double colour, ErrorSite site) {
+  requireGraphics(site);
+  const int c = drawColour(colour, site);
   long long px = roundToInt(x1), py = roundToInt(y1);
   long long qx = roundToInt(x2), qy = roundToInt(y2);
   const long long W = frame_.width, H = frame_.height;
@@ -267,12 +266,12 @@ void Display::drawLine(double x1, double y1, double x2, double y2, double colour
   frame_.changed();
 }
 
-void Display::setPixel(double x, double y, double colour, const Where& where) {
+void Display::setPixel(double x, double y, double colour, ErrorSite site) {
   // The one step of the fill's long walk (Save and reload walk a RowWalk):
   // a closed window ends the program here as Quit does.
   if (host_.closeRequested()) endProgram();
-  requireGraphics(where);
-  const int c = drawColour(colour, where);
+  requireGraphics(site);
+  const int c = drawColour(colour, site);
   const int px = roundToInt(x), py = roundToInt(y);
   if (px < 0 || py < 0 || px >= frame_.width || py >= frame_.height) return;
   std::lock_guard guard(frame_.lock);
@@ -287,9 +286,9 @@ void Display::RowWalk::finishRow() {
   if (hold_.owns_lock()) hold_.unlock();
 }
 
-void Display::RowWalk::startRow(double y, const Where& where) {
+void Display::RowWalk::startRow(double y, ErrorSite site) {
   finishRow();
-  display_.requireGraphics(where);
+  display_.requireGraphics(site);
   if (display_.host_.closeRequested()) endProgram();
   hold_.lock();
   const FrameBuffer& frame = display_.frame_;
@@ -300,8 +299,8 @@ void Display::RowWalk::startRow(double y, const Where& where) {
   }
 }
 
-int Display::readPixel(double x, double y, const Where& where) {
-  requireGraphics(where);
+int Display::readPixel(double x, double y, ErrorSite site) {
+  requireGraphics(site);
   int px = roundToInt(x);
   int py = roundToInt(y);
   std::lock_guard guard(frame_.lock);
@@ -309,11 +308,11 @@ int Display::readPixel(double x, double y, const Where& where) {
   return frame_.pixels[static_cast<std::size_t>(py) * frame_.width + px];
 }
 
-void Display::drawCircle(double x, double y, double radius, double colour, const Where& where) {
-  requireGraphics(where);
-  const int c = drawColour(colour, where);
-  if (toInt16(colour, where) < -1 || radius < 0) stopWithError(error::IllegalFunctionCall, where);
-  if (std::nearbyint(radius) > 32767.0) stopWithError(error::Overflow, where);
+void Display::drawCircle(double x, double y, double radius, double colour, ErrorSite site) {
+  requireGraphics(site);
+  const int c = drawColour(colour, site);
+  if (toInt16(colour, site) < -1 || radius < 0) stopWithError(error::IllegalFunctionCall, site);
+  if (std::nearbyint(radius) > 32767.0) stopWithError(error::Overflow, site);
   const long long r = roundToInt(radius);
   const long long cx = roundToInt(x), cy = roundToInt(y);
   // 213/256, not 5/6: the vertical squeeze of the 320x200 screen.

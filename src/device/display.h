@@ -19,20 +19,19 @@ class Display {
   explicit Display(Host& host);
 
   // mode is 0x13 or 0x12; the same mode again changes nothing.
-  void setScreenMode(int mode, const Where& where = Where::current());
+  void setScreenMode(int mode, ErrorSite site);
   void clearScreen();
-  void setTextColor(double colour, const Where& where = Where::current());
-  void setTextCursor(double row, double col, const Where& where = Where::current());
+  void setTextColor(double colour, ErrorSite site);
+  void setTextCursor(double row, double col, ErrorSite site);
   // Writes s (fit rule first) and ends the line.
-  void printText(std::string_view s, const Where& where = Where::current());
+  void printText(std::string_view s);
   // A number's text and one blank (fit rule included), then a line end.
-  void printNumber(float v, const Where& where = Where::current());
-  void drawLine(double x1, double y1, double x2, double y2, double colour,
-                const Where& where = Where::current());
+  void printNumber(float v);
+  void drawLine(double x1, double y1, double x2, double y2, double colour, ErrorSite site);
   // One pixel: what a line from (x, y) to (x, y) draws, without the
   // clipping set-up; off the screen it draws nothing.
-  void setPixel(double x, double y, double colour, const Where& where = Where::current());
-  int readPixel(double x, double y, const Where& where = Where::current());
+  void setPixel(double x, double y, double colour, ErrorSite site);
+  int readPixel(double x, double y, ErrorSite site);
 
   // A walk over many pixels row by row (Save, reload): readPixel and
   // setPixel along the row last started, with the frame held for the whole
@@ -46,15 +45,15 @@ class Display {
 
     // Lets the host have the frame, ends the program on a closed window as
     // setPixel does, and holds the frame for row y.
-    void startRow(double y, const Where& where = Where::current());
+    void startRow(double y, ErrorSite site);
     // -1 off the screen, as readPixel.
     int read(double x) const {
       const int px = roundToInt(x);
       return line_ && px >= 0 && px < width_ ? line_[px] : -1;
     }
     // As setPixel: the colour is checked even where nothing is drawn.
-    void set(double x, double colour, const Where& where = Where::current()) {
-      const int c = display_.drawColour(colour, where);
+    void set(double x, double colour, ErrorSite site) {
+      const int c = display_.drawColour(colour, site);
       const int px = roundToInt(x);
       if (!line_ || px < 0 || px >= width_) return;
       line_[px] = static_cast<std::uint8_t>(c);
@@ -70,8 +69,7 @@ class Display {
     int width_ = 0;
     bool drawn_ = false;
   };
-  void drawCircle(double x, double y, double radius, double colour,
-                  const Where& where = Where::current());
+  void drawCircle(double x, double y, double radius, double colour, ErrorSite site);
   void restoreStartMode();
 
   // The text rules without the fit rule and without the final line end,
@@ -109,10 +107,10 @@ class Display {
   void putCell(int row, int col, std::uint8_t ch);
   void scrollUp();
   void setPixelLocked(int x, int y, int colour);
-  void requireGraphics(const Where& where) const;
+  void requireGraphics(ErrorSite site) const;
   // A colour is a 16-bit integer: outside -32768..32767 it is an overflow.
-  int drawColour(double colour, const Where& where) const {
-    const int c = toInt16(colour, where);
+  int drawColour(double colour, ErrorSite site) const {
+    const int c = toInt16(colour, site);
     if (c == -1) return textColor_;
     return mode_ == ScreenMode::Vga12 ? (c & 15) : (c & 255);
   }

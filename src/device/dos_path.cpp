@@ -13,17 +13,17 @@ bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 
 // One ordinary part in 8 + 3 form: a base longer than 8 characters goes on as
 // the extension, and an extension keeps 3 characters.
-std::string shortPart(std::string_view part, const Where& where) {
+std::string shortPart(std::string_view part, ErrorSite site) {
   std::string upperPart = upperCase(part);
   std::string_view text = upperPart;
 
   auto dot = text.find('.');
   std::string_view base = text.substr(0, dot);
   std::string_view extension = dot == std::string_view::npos ? "" : text.substr(dot + 1);
-  if (extension.find('.') != std::string_view::npos) stopWithError(error::BadFileName, where);
+  if (extension.find('.') != std::string_view::npos) stopWithError(error::BadFileName, site);
   if (base.size() > 8) {
     // The ninth character starts the extension, so a "." typed later is a second one.
-    if (dot != std::string_view::npos) stopWithError(error::BadFileName, where);
+    if (dot != std::string_view::npos) stopWithError(error::BadFileName, site);
     extension = base.substr(8);
     base = base.substr(0, 8);
   }
@@ -53,7 +53,7 @@ std::string DosPath::text() const {
   return result;
 }
 
-DosPath dosPath(std::string_view name, const Where& where) {
+DosPath dosPath(std::string_view name, ErrorSite site) {
   DosPath path;
   std::string_view rest = name;
   if (rest.size() >= 2 && rest[1] == ':' && isAsciiLetter(rest[0])) {
@@ -64,7 +64,7 @@ DosPath dosPath(std::string_view name, const Where& where) {
   // leading separator starts there too.
   if (!rest.empty() && isSeparator(rest[0])) rest.remove_prefix(1);
   for (char c : rest) {
-    if (isForbiddenInName(c)) stopWithError(error::BadFileName, where);
+    if (isForbiddenInName(c)) stopWithError(error::BadFileName, site);
   }
 
   std::size_t start = 0;
@@ -75,23 +75,23 @@ DosPath dosPath(std::string_view name, const Where& where) {
     bool last = end == rest.size();
 
     if (part.empty()) {
-      if (!last) stopWithError(error::BadFileName, where);  // two separators in a row
+      if (!last) stopWithError(error::BadFileName, site);  // two separators in a row
     } else if (part == ".") {
       // the same folder
     } else if (part == "..") {
-      if (path.folders.empty()) stopWithError(error::BadFileName, where);
+      if (path.folders.empty()) stopWithError(error::BadFileName, site);
       path.folders.pop_back();
     } else if (part[0] == '.') {
-      stopWithError(error::BadFileName, where);
+      stopWithError(error::BadFileName, site);
     } else if (last) {
-      path.name = shortPart(part, where);
+      path.name = shortPart(part, site);
     } else {
-      path.folders.push_back(shortPart(part, where));
+      path.folders.push_back(shortPart(part, site));
     }
     if (last) break;
     start = end + 1;
   }
 
-  if (path.text().size() > kMaxPathLength) stopWithError(error::BadFileName, where);
+  if (path.text().size() > kMaxPathLength) stopWithError(error::BadFileName, site);
   return path;
 }

@@ -27,4 +27,4 @@ constexpr std::size_t kMaxPathLength = 129;
 // current folder (always the root) in front where the name leaves them out.
 // A name that breaks a rule stops with error 64. There is no wildcard
 // matching anywhere, so "*" and "?" are refused in every name.
-DosPath dosPath(std::string_view name, const Where& where = Where::current());
+DosPath dosPath(std::string_view name, ErrorSite site);

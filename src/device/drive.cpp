@@ -21,12 +21,12 @@ struct CloseDir {
 using DirHandle = std::unique_ptr<DIR, CloseDir>;
 
 // missingCode is what a folder that is not there means to the caller.
-DirHandle openFolder(const std::filesystem::path& folder, int missingCode, const Where& where) {
+DirHandle openFolder(const std::filesystem::path& folder, int missingCode, ErrorSite site) {
   DirHandle dir(opendir(folder.c_str()));
   if (!dir) {
     int err = errno;
-    if (err == ENOENT || err == ENOTDIR) stopWithError(missingCode, where);
-    stopWithError(errorCodeOf(err, HostStep::Folder), where);
+    if (err == ENOENT || err == ENOTDIR) stopWithError(missingCode, site);
+    stopWithError(errorCodeOf(err, HostStep::Folder), site);
   }
   return dir;
 }
@@ -56,8 +56,8 @@ bool listedType(const std::filesystem::path& folder, const dirent& entry, bool& 
 // ordinary files and folders, without "." and ".." and hidden names (host
 // names starting with ".").
 std::vector<FolderEntry> listedEntries(const std::filesystem::path& folder, int missingCode,
-                                       const Where& where) {
-  DirHandle dir = openFolder(folder, missingCode, where);
+                                       ErrorSite site) {
+  DirHandle dir = openFolder(folder, missingCode, site);
   std::vector<FolderEntry> entries;
   errno = 0;
   while (dirent* entry = readdir(dir.get())) {
@@ -67,7 +67,7 @@ std::vector<FolderEntry> listedEntries(const std::filesystem::path& folder, int 
     }
     errno = 0;
   }
-  if (errno != 0) stopWithError(error::DeviceIoError, where);
+  if (errno != 0) stopWithError(error::DeviceIoError, site);
   return entries;
 }
 
@@ -82,8 +82,8 @@ std::map<std::string, std::string> aliasesOf(const std::vector<FolderEntry>& ent
 // not depend on the order of the folder), else the name whose short alias
 // it is. "" when nothing matches.
 std::string findEntry(const std::filesystem::path& folder, std::string_view dosName,
-                      int missingCode, const Where& where) {
-  DirHandle dir = openFolder(folder, missingCode, where);
+                      int missingCode, ErrorSite site) {
+  DirHandle dir = openFolder(folder, missingCode, site);
   std::string found;
   errno = 0;
   while (dirent* entry = readdir(dir.get())) {
@@ -92,9 +92,9 @@ std::string findEntry(const std::filesystem::path& folder, std::string_view dosN
     if (sameWithoutCase(name, dosName) && (found.empty() || name < found)) found = name;
     errno = 0;
   }
-  if (errno != 0) stopWithError(error::DeviceIoError, where);
+  if (errno != 0) stopWithError(error::DeviceIoError, site);
   if (!found.empty() || dosName.find('~') == std::string_view::npos) return found;
-  for (const auto& [hostName, alias] : aliasesOf(listedEntries(folder, missingCode, where))) {
+  for (const auto& [hostName, alias] : aliasesOf(listedEntries(folder, missingCode, site))) {
     if (alias == dosName) return hostName;
   }
   return "";
@@ -102,19 +102,19 @@ std::string findEntry(const std::filesystem::path& folder, std::string_view dosN
 
 std::filesystem::path hostFolder(const std::filesystem::path& root,
                                  const std::vector<std::string>& folders, int missingCode,
-                                 const Where& where) {
+                                 ErrorSite site) {
   std::filesystem::path folder = root;
   for (const auto& part : folders) {
-    std::string entry = findEntry(folder, part, missingCode, where);
-    if (entry.empty()) stopWithError(missingCode, where);
+    std::string entry = findEntry(folder, part, missingCode, site);
+    if (entry.empty()) stopWithError(missingCode, site);
     folder /= entry;
     struct stat info {};
     if (stat(folder.c_str(), &info) != 0) {
       int err = errno;
-      if (err == ENOENT) stopWithError(missingCode, where);
-      stopWithError(errorCodeOf(err, HostStep::Folder), where);
+      if (err == ENOENT) stopWithError(missingCode, site);
+      stopWithError(errorCodeOf(err, HostStep::Folder), site);
     }
-    if (!S_ISDIR(info.st_mode)) stopWithError(missingCode, where);
+    if (!S_ISDIR(info.st_mode)) stopWithError(missingCode, site);
   }
   return folder;
 }
@@ -135,38 +135,38 @@ Drive::Drive(std::filesystem::path root,
              std::function<std::uint64_t(const std::filesystem::path&)> hostBytes)
     : root_(std::move(root)), hostBytes_(std::move(hostBytes)) {}
 
-OpenedFile Drive::openFile(std::string_view name, FileAccess access, const Where& where) const {
-  DosPath path = dosPath(name, where);
-  if (path.name.empty()) stopWithError(error::BadFileName, where);
-  if (path.drive != 'C') stopWithError(error::DeviceUnavailable, where);
+OpenedFile Drive::openFile(std::string_view name, FileAccess access, ErrorSite site) const {
+  DosPath path = dosPath(name, site);
+  if (path.name.empty()) stopWithError(error::BadFileName, site);
+  if (path.drive != 'C') stopWithError(error::DeviceUnavailable, site);
 
-  std::filesystem::path folder = hostFolder(root_, path.folders, error::PathNotFound, where);
-  std::string entry = findEntry(folder, path.name, error::PathNotFound, where);
+  std::filesystem::path folder = hostFolder(root_, path.folders, error::PathNotFound, site);
+  std::string entry = findEntry(folder, path.name, error::PathNotFound, site);
   bool reading = access == FileAccess::Read;
-  if (reading && entry.empty()) stopWithError(error::FileNotFound, where);
-  if (!reading && !insideRoot(folder)) stopWithError(error::PathNotFound, where);
+  if (reading && entry.empty()) stopWithError(error::FileNotFound, site);
+  if (!reading && !insideRoot(folder)) stopWithError(error::PathNotFound, site);
 
   std::filesystem::path file = folder / (entry.empty() ? path.name : entry);
   if (!entry.empty()) {
     struct stat info {};
     if (stat(file.c_str(), &info) != 0) {
       int err = errno;
-      stopWithError(errorCodeOf(err, reading ? HostStep::OpenToRead : HostStep::Folder), where);
+      stopWithError(errorCodeOf(err, reading ? HostStep::OpenToRead : HostStep::Folder), site);
     }
-    if (!S_ISREG(info.st_mode)) stopWithError(error::PathFileAccessError, where);
+    if (!S_ISREG(info.st_mode)) stopWithError(error::PathFileAccessError, site);
   }
-  return openRegularFile(file, access, !entry.empty(), where);
+  return openRegularFile(file, access, !entry.empty(), site);
 }
 
-FolderContents Drive::listFolder(std::string_view name, const Where& where) const {
-  DosPath path = dosPath(name, where);
-  if (path.drive != 'C') stopWithError(error::DeviceUnavailable, where);
+FolderContents Drive::listFolder(std::string_view name, ErrorSite site) const {
+  DosPath path = dosPath(name, site);
+  if (path.drive != 'C') stopWithError(error::DeviceUnavailable, site);
   std::vector<std::string> folders = path.folders;
   if (!path.name.empty()) folders.push_back(path.name);
-  std::filesystem::path folder = hostFolder(root_, folders, error::FileNotFound, where);
+  std::filesystem::path folder = hostFolder(root_, folders, error::FileNotFound, site);
 
   FolderContents contents;
-  contents.entries = listedEntries(folder, error::FileNotFound, where);
+  contents.entries = listedEntries(folder, error::FileNotFound, site);
   const auto aliases = aliasesOf(contents.entries);
   for (auto& entry : contents.entries) {
     if (auto alias = aliases.find(entry.name); alias != aliases.end()) entry.name = alias->second;
@@ -174,7 +174,7 @@ FolderContents Drive::listFolder(std::string_view name, const Where& where) cons
 
   struct statvfs space {};
   if (statvfs(folder.c_str(), &space) != 0) {
-    stopWithError(errorCodeOf(errno, HostStep::Folder), where);
+    stopWithError(errorCodeOf(errno, HostStep::Folder), site);
   }
   contents.freeBytes = static_cast<std::uint64_t>(space.f_bavail) * space.f_frsize;
   if (hostBytes_) contents.freeBytes += hostBytes_(folder);
@@ -182,7 +182,7 @@ FolderContents Drive::listFolder(std::string_view name, const Where& where) cons
 }
 
 FileOpener Drive::opener() const {
-  return [drive = *this](std::string_view name, FileAccess access, const Where& where) {
-    return drive.openFile(name, access, where);
+  return [drive = *this](std::string_view name, FileAccess access, ErrorSite site) {
+    return drive.openFile(name, access, site);
   };
 }

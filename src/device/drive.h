@@ -38,13 +38,13 @@ class Drive {
   // name; an existing one keeps its host name. A file is never written
   // outside the root folder: a folder that leads out of it through a link
   // is a path that is not found.
-  OpenedFile openFile(std::string_view name, FileAccess access, const Where& where = Where::current()) const;
+  OpenedFile openFile(std::string_view name, FileAccess access, ErrorSite site) const;
 
   // The folder's ordinary files and folders, without "." and ".." and
   // without hidden entries (host names starting with "."). A folder that
   // does not exist stops with "File not found". A name that does not fit
   // 8 + 3 is given as its short alias, which openFile takes too.
-  FolderContents listFolder(std::string_view name, const Where& where = Where::current()) const;
+  FolderContents listFolder(std::string_view name, ErrorSite site) const;
 
   // Data files of this drive open their names through openFile.
   FileOpener opener() const;

@@ -47,11 +47,11 @@ namespace {
 
 constexpr int kCommonFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
-void requireRegular(int fd, const Where& where) {
+void requireRegular(int fd, ErrorSite site) {
   struct stat opened {};
   if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
     close(fd);
-    stopWithError(error::PathFileAccessError, where);
+    stopWithError(error::PathFileAccessError, site);
   }
 }
 
@@ -90,21 +90,21 @@ int createBeside(const std::filesystem::path& target, OpenedFile& file) {
 
 // Writing in place, cut to nothing: only where the folder takes no new file
 // but the existing one may be written.
-OpenedFile openInPlace(const std::filesystem::path& file, const Where& where) {
+OpenedFile openInPlace(const std::filesystem::path& file, ErrorSite site) {
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kCommonFlags, 0666);
-  if (fd < 0) stopWithError(errorCodeOf(errno, HostStep::OpenExisting), where);
-  requireRegular(fd, where);
+  if (fd < 0) stopWithError(errorCodeOf(errno, HostStep::OpenExisting), site);
+  requireRegular(fd, site);
   return OpenedFile{fd, {}, file};
 }
 
 }  // namespace
 
 OpenedFile openRegularFile(const std::filesystem::path& file, FileAccess access, bool existed,
-                           const Where& where) {
+                           ErrorSite site) {
   if (access == FileAccess::Read) {
     int fd = ::open(file.c_str(), O_RDONLY | kCommonFlags);
-    if (fd < 0) stopWithError(errorCodeOf(errno, HostStep::OpenToRead), where);
-    requireRegular(fd, where);
+    if (fd < 0) stopWithError(errorCodeOf(errno, HostStep::OpenToRead), site);
+    requireRegular(fd, site);
     return OpenedFile{fd, {}, file};
   }
   struct stat link {};
@@ -112,22 +112,22 @@ OpenedFile openRegularFile(const std::filesystem::path& file, FileAccess access,
     // A file that may not be written is refused, though it is not written
     // in place: asking is opening it without cutting it.
     int fd = ::open(file.c_str(), O_WRONLY | kCommonFlags);
-    if (fd < 0) stopWithError(errorCodeOf(errno, HostStep::OpenExisting), where);
-    requireRegular(fd, where);
+    if (fd < 0) stopWithError(errorCodeOf(errno, HostStep::OpenExisting), site);
+    requireRegular(fd, site);
     close(fd);
   }
   OpenedFile opened;
   const int err = createBeside(file, opened);
   if (err == 0) return opened;
-  if (existed && (err == EACCES || err == EPERM)) return openInPlace(file, where);
-  stopWithError(errorCodeOf(err, existed ? HostStep::OpenExisting : HostStep::Create), where);
+  if (existed && (err == EACCES || err == EPERM)) return openInPlace(file, site);
+  stopWithError(errorCodeOf(err, existed ? HostStep::OpenExisting : HostStep::Create), site);
 }
 
-void commitFile(OpenedFile& file, const Where& where) {
+void commitFile(OpenedFile& file, ErrorSite site) {
   const int fd = file.fd;
   file.fd = -1;
   if (file.temporary.empty()) {
-    if (close(fd) != 0 && errno != EINTR) stopWithError(errorCodeOf(errno, HostStep::Transfer), where);
+    if (close(fd) != 0 && errno != EINTR) stopWithError(errorCodeOf(errno, HostStep::Transfer), site);
     return;
   }
   int err = 0;
@@ -137,7 +137,7 @@ void commitFile(OpenedFile& file, const Where& where) {
   if (err != 0) {
     unlink(file.temporary.c_str());
     file.temporary.clear();
-    stopWithError(errorCodeOf(err, HostStep::Transfer), where);
+    stopWithError(errorCodeOf(err, HostStep::Transfer), site);
   }
   file.temporary.clear();
 }

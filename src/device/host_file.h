@@ -29,12 +29,12 @@ struct OpenedFile {
 // replaced rather than written. Anything but a regular file stops with
 // "Path/File access error".
 OpenedFile openRegularFile(const std::filesystem::path& file, FileAccess access, bool existed,
-                           const Where& where);
+                           ErrorSite site);
 
 // Puts a complete written file in place of its target: flushed to disk,
 // closed and renamed. Closes a file opened for reading. On failure the
 // temporary file is removed and the program stops with the error's code.
-void commitFile(OpenedFile& file, const Where& where);
+void commitFile(OpenedFile& file, ErrorSite site);
 
 // Closes the file; a written one is removed, its target left as it was.
 // Never fails.

@@ -184,7 +184,7 @@ bool onlyBlanks(std::string_view s) {
 
 }  // namespace
 
-float LineEntry::enterNumber(std::string_view prompt, const Where&) {
+float LineEntry::enterNumber(std::string_view prompt) {
   for (;;) {
     display_.writeChars(prompt);
     display_.writeChars("? ");
@@ -203,7 +203,7 @@ float LineEntry::enterNumber(std::string_view prompt, const Where&) {
   }
 }
 
-std::string LineEntry::enterText(std::string_view prompt, const Where&) {
+std::string LineEntry::enterText(std::string_view prompt) {
   for (;;) {
     display_.writeChars(prompt);
     display_.writeChars("? ");
@@ -226,7 +226,7 @@ std::string LineEntry::enterText(std::string_view prompt, const Where&) {
   }
 }
 
-std::string LineEntry::enterLine(std::string_view prompt, const Where&) {
+std::string LineEntry::enterLine(std::string_view prompt) {
   display_.writeChars(prompt);
   std::string typed = editLine();
   display_.endLine();

@@ -11,9 +11,9 @@ class LineEntry {
   LineEntry(Host& host, Display& display, Keyboard& keyboard)
       : host_(host), display_(display), keyboard_(keyboard) {}
 
-  float enterNumber(std::string_view prompt = "", const Where& where = Where::current());
-  std::string enterText(std::string_view prompt = "", const Where& where = Where::current());
-  std::string enterLine(std::string_view prompt = "", const Where& where = Where::current());
+  float enterNumber(std::string_view prompt = "");
+  std::string enterText(std::string_view prompt = "");
+  std::string enterLine(std::string_view prompt = "");
 
   // Edits one line until Enter; Ctrl+C or Ctrl+Break stops the program.
   std::string editLine();

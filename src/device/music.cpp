@@ -25,7 +25,7 @@ constexpr int kMaxDigits = 5;
 // Reads the commands of one tune; every malformed piece stops with error 5.
 class TuneReader {
  public:
-  TuneReader(std::string_view tune, const Where& where) : tune_(tune), where_(where) {}
+  TuneReader(std::string_view tune, ErrorSite site) : tune_(tune), site_(site) {}
 
   // Skips blanks and tabs; false at the end of the tune.
   bool nextCommand() {
@@ -77,12 +77,12 @@ class TuneReader {
     return count;
   }
 
-  [[noreturn]] void fail() const { stopWithError(error::IllegalFunctionCall, where_); }
+  [[noreturn]] void fail() const { stopWithError(error::IllegalFunctionCall, site_); }
 
  private:
   std::string_view tune_;
   std::size_t pos_ = 0;
-  const Where& where_;
+  ErrorSite site_;
 };
 
 int frequencyOf(int semitone, int octave) {
@@ -163,8 +163,8 @@ Pitch letterPitch(char letter, int octave, TuneReader& reader) {
 
 }  // namespace
 
-void Music::playMusic(std::string_view tune, const Where& where) {
-  TuneReader reader(tune, where);
+void Music::playMusic(std::string_view tune, ErrorSite site) {
+  TuneReader reader(tune, site);
   while (reader.nextCommand()) {
     const char command = reader.take();
     switch (command) {

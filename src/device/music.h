@@ -21,7 +21,7 @@ class Music {
   // Queues the tune's tones and starts them. Background mode returns once all
   // is queued, foreground mode once the last entry has begun. A malformed
   // command stops with error 5; what came before it stays queued.
-  void playMusic(std::string_view tune, const Where& where = Where::current());
+  void playMusic(std::string_view tune, ErrorSite site);
   void stopMusic();
   const MusicSettings& settings() const { return settings_; }
 

@@ -19,11 +19,11 @@ inline int roundToInt(double v) {
 }
 
 // Rounded to a 16-bit integer; outside -32768..32767 stops with "Overflow".
-inline std::int16_t toInt16(double v, const Where& where = Where::current()) {
+inline std::int16_t toInt16(double v, ErrorSite site) {
   if (v >= -32768.0 && v <= 32767.0 && static_cast<double>(static_cast<int>(v)) == v) {
     return static_cast<std::int16_t>(v);
   }
   double r = std::nearbyint(v);
-  if (!(r >= -32768.0 && r <= 32767.0)) stopWithError(error::Overflow, where);
+  if (!(r >= -32768.0 && r <= 32767.0)) stopWithError(error::Overflow, site);
   return static_cast<std::int16_t>(r);
 }

@@ -32,22 +32,7 @@ constexpr std::array<std::pair<int, std::string_view>, 21> kMessages{{
     {error::PathNotFound, "Path not found"},
 }};
 
-std::string_view baseName(std::string_view path) {
-  auto slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
-
-ErrorSite siteOf(const Where& where) {
-  // FNV-1a of the file's base name: the same number in every build and run.
-  std::uint32_t hash = 2166136261u;
-  for (unsigned char c : baseName(where.file_name())) {
-    hash = (hash ^ c) * 16777619u;
-  }
-  return ErrorSite{static_cast<std::uint16_t>(hash ^ (hash >> 16)),
-                   static_cast<std::uint16_t>(where.line())};
-}
 
 std::string_view errorMessage(int code) {
   for (const auto& [number, text] : kMessages) {
@@ -65,8 +50,8 @@ std::string reportLine(int code, ErrorSite site) {
   return line;
 }
 
-void stopWithError(int code, const Where& where) {
-  throw ProgramStop{StopKind::Error, code, siteOf(where)};
+void stopWithError(int code, ErrorSite site) {
+  throw ProgramStop{StopKind::Error, code, site};
 }
 
 void stopOnBreak() { throw ProgramStop{StopKind::Break, 0, {}}; }

@@ -3,20 +3,20 @@
 // the closing sequence runs once (see program.cpp).
 #pragma once
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
-// Every device service the editor calls takes a Where as its last argument,
-// defaulted to the caller's location, so a failure names the editor's call.
-using Where = std::source_location;
-
+// Where in the program's own code a failing service was called: every
+// device service that can fail takes the site of its call as its last
+// argument and hands it on to the services it uses, so a failure deep inside
+// is reported at that call. The numbers come from the tables of named sites
+// (editor/error_sites.h, storage/error_sites.h, convert/error_sites.h).
 struct ErrorSite {
-  std::uint16_t module = 0;  // which source file made the call
-  std::uint16_t call = 0;    // which line of it
-};
+  std::uint16_t module = 0;  // the source file that made the call
+  std::uint16_t call = 0;    // which of its calls
 
-ErrorSite siteOf(const Where& where);
+  friend constexpr bool operator==(ErrorSite, ErrorSite) = default;
+};
 
 enum class StopKind { Error, Break, Quit };
 
@@ -26,7 +26,7 @@ struct ProgramStop {
   ErrorSite site;
 };
 
-[[noreturn]] void stopWithError(int code, const Where& where);
+[[noreturn]] void stopWithError(int code, ErrorSite site);
 [[noreturn]] void stopOnBreak();
 [[noreturn]] void endProgram();
 

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "editor/editor_screen.h"
+#include "editor/error_sites.h"
 
 namespace editor {
 
@@ -32,13 +33,13 @@ Entry pollStep(Editor& ed) {
     s.drawState = DrawState::Idle;
     s.anchorX = s.cursorX;
     s.anchorY = s.cursorY;
-    s.under = static_cast<float>(display.readPixel(s.cursorX, s.cursorY));
+    s.under = static_cast<float>(display.readPixel(s.cursorX, s.cursorY, site::kCommittedUnder));
   }
   if (key == "i") {
     s.radius = askNumber(ed, 13, "Enter Radius:");
     blankCells(display, 4, 13, 13);
     blankCells(display, 5, 1, 12);
-    display.drawCircle(s.cursorX, s.cursorY, s.radius, s.color);
+    display.drawCircle(s.cursorX, s.cursorY, s.radius, s.color, site::kCircle);
     return Entry::FrameStep;
   }
   if (key.empty()) return Entry::PollStep;
@@ -65,51 +66,55 @@ Entry pollStep(Editor& ed) {
     if (s.color < 1 || s.color > 250) s.color = 3;
   }
   if (key == "p" && s.under != 0 && s.under != 16) s.color = s.under;
-  display.setTextColor(s.color);
+  display.setTextColor(s.color, site::kKeyColour);
   if (key == "e") {
-    display.setPixel(s.cursorX, s.cursorY, 0);
+    display.setPixel(s.cursorX, s.cursorY, 0, site::kErase);
     s.under = 0;
   }
-  display.setTextCursor(2, 16);
+  display.setTextCursor(2, 16, site::kColourNumberAt);
   display.printNumber(s.color);
   if (key == "c") {
-    display.setTextCursor(2, 16);
+    display.setTextCursor(2, 16, site::kAskedColourNumberAt);
     display.printNumber(s.color);
     return Entry::FrameStep;
   }
   if (key == "m") {
     s.step = s.step + 1;
-    display.setTextCursor(2, 26);
+    display.setTextCursor(2, 26, site::kStepNumberAt);
     if (s.step < 10) {
-      display.setTextCursor(2, 26);
+      display.setTextCursor(2, 26, site::kStepBelowTenAt);
       display.printNumber(s.step);
     }
   }
   if (key == "m" && s.step == 10) {
     s.step = 1;
-    display.setTextCursor(2, 26);
+    display.setTextCursor(2, 26, site::kStepWrappedAt);
     display.printNumber(s.step);
   }
   if (s.drawState == DrawState::Stretching) s.under = 0;
   // While Idle this restores the pixel under the cursor; while Stretching it
   // erases the rubber-band line in colour 0.
-  if (isMoveKey(key)) display.drawLine(s.anchorX, s.anchorY, s.cursorX, s.cursorY, s.under);
+  if (isMoveKey(key)) {
+    display.drawLine(s.anchorX, s.anchorY, s.cursorX, s.cursorY, s.under, site::kMoveRestore);
+  }
   if (key == "6") s.cursorX = s.cursorX + s.step;
   if (key == "4") s.cursorX = s.cursorX - s.step;
   if (key == "8") s.cursorY = s.cursorY - s.step;
   if (key == "2") s.cursorY = s.cursorY + s.step;
-  display.setTextColor(4);
-  display.setTextCursor(3, 14);
+  display.setTextColor(4, site::kPositionColour);
+  display.setTextCursor(3, 14, site::kPositionXAt);
   display.printNumber(s.cursorX);
-  display.setTextCursor(3, 24);
+  display.setTextCursor(3, 24, site::kPositionYAt);
   display.printNumber(s.cursorY);
-  display.setTextColor(s.color);
-  if (isMoveKey(key)) s.under = static_cast<float>(display.readPixel(s.cursorX, s.cursorY));
+  display.setTextColor(s.color, site::kDrawingColour);
+  if (isMoveKey(key)) {
+    s.under = static_cast<float>(display.readPixel(s.cursorX, s.cursorY, site::kMovedUnder));
+  }
   if (s.drawState == DrawState::Idle) {
     s.anchorX = s.cursorX;
     s.anchorY = s.cursorY;
   }
-  display.drawLine(s.anchorX, s.anchorY, s.cursorX, s.cursorY, s.color);
+  display.drawLine(s.anchorX, s.anchorY, s.cursorX, s.cursorY, s.color, site::kRubberBand);
   if (key == " ") enlargeSaveBox(s);
   if (key == " " && s.drawState == DrawState::Stretching) {
     s.drawState = DrawState::Committing;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "editor/editor_screen.h"
+#include "editor/error_sites.h"
 #include "storage/canvas_frame.h"
 
 namespace editor {
@@ -55,17 +56,17 @@ void printLabels(Display& display, const std::array<Label, N>& labels) {
 }  // namespace
 
 void printAt(Display& display, int colour, int row, int col, std::string_view text) {
-  display.setTextColor(colour);
-  display.setTextCursor(row, col);
+  display.setTextColor(colour, site::kPrintAtColour);
+  display.setTextCursor(row, col, site::kPrintAtCursor);
   display.printText(text);
 }
 
 void drawCanvasFrame(Display& display) {
   const auto [left, top, right, bottom] = kCanvasFrame;
-  display.drawLine(left, top, right, top, 3);
-  display.drawLine(right, top, right, bottom, 3);
-  display.drawLine(right, bottom, left, bottom, 3);
-  display.drawLine(left, bottom, left, top, 3);
+  display.drawLine(left, top, right, top, 3, site::kFrameTop);
+  display.drawLine(right, top, right, bottom, 3, site::kFrameRight);
+  display.drawLine(right, bottom, left, bottom, 3, site::kFrameBottom);
+  display.drawLine(left, bottom, left, top, 3, site::kFrameLeft);
 }
 
 float askNumber(Editor& ed, int col, std::string_view question) {
@@ -74,7 +75,7 @@ float askNumber(Editor& ed, int col, std::string_view question) {
 }
 
 void blankCells(Display& display, int row, int col, int count) {
-  display.setTextCursor(row, col);
+  display.setTextCursor(row, col, site::kBlankCellsAt);
   display.printText(std::string(count, ' '));
 }
 
@@ -89,7 +90,7 @@ Entry rebuild(Editor& ed) {
   printLabels(display, kMenu);
   printLabels(display, kHotKeys);
   printLabels(display, kStatus);
-  display.setTextColor(4);
+  display.setTextColor(4, site::kRebuildColour);
   EditorState& s = ed.s;
   s.anchorX = s.cursorX = 150;
   s.anchorY = s.cursorY = 110;

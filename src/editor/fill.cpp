@@ -1,4 +1,5 @@
 #include "editor/editor_screen.h"
+#include "editor/error_sites.h"
 
 namespace editor {
 
@@ -15,7 +16,7 @@ Entry fill(Editor& ed) {
     blankCells(display, 5, 1, 16);
   }
   if (s.fillSpeed > 5 || s.fillSpeed < 1) s.fillSpeed = 1;
-  display.setPixel(s.cursorX, s.cursorY, 0);
+  display.setPixel(s.cursorX, s.cursorY, 0, site::kFillStart);
   float colCount = 0;
   float fillColor = shade ? 17 : s.color;
   s.under = fillColor;
@@ -23,7 +24,7 @@ Entry fill(Editor& ed) {
   float scanY = s.cursorY;
   const float startY = s.cursorY;
   auto background = [&](float x, float y) {
-    return isBackground(static_cast<float>(display.readPixel(x, y)));
+    return isBackground(static_cast<float>(display.readPixel(x, y, site::kFillLook)));
   };
   do {
     colCount = colCount + 1;
@@ -37,12 +38,12 @@ Entry fill(Editor& ed) {
     for (;;) {
       scanY = scanY + 1;
       if (!background(scanX, scanY)) break;
-      display.setPixel(scanX, scanY, fillColor);
+      display.setPixel(scanX, scanY, fillColor, site::kFillPaint);
     }
     scanX = scanX + 1;
     scanY = startY;
   } while (background(scanX, startY));
-  display.setTextColor(s.color);
+  display.setTextColor(s.color, site::kFillColourBack);
   return Entry::FrameStep;
 }
 

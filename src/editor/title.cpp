@@ -1,4 +1,5 @@
 #include "editor/entries.h"
+#include "editor/error_sites.h"
 #include "storage/title_image.h"
 
 namespace editor {
@@ -10,15 +11,15 @@ Entry runTitle(Editor& ed) {
   display.clearScreen();
   display.printText("Please Wait");
   display.printText("Files To Open: Pentra2.dat");
-  display.setTextColor(6);
+  display.setTextColor(6, site::kLoadingColour);
   display.printText("Loading Graphic File 1...");
   const ImageArray image = loadTitleImage(ed.dev.file, "pxdat\\pentra2.dat");
-  display.setScreenMode(0x13);
+  display.setScreenMode(0x13, site::kTitleScreen);
   display.clearScreen();
   float ping = 19;
   float titleColor = 25;
   float dir = 0;
-  ed.dev.music.playMusic("mbo4t160l18cdefgabadefec");
+  ed.dev.music.playMusic("mbo4t160l18cdefgabadefec", site::kTitleTune);
   do {
     titleColor = titleColor + 1;
     if (titleColor > 250) titleColor = 25;
@@ -27,17 +28,17 @@ Entry runTitle(Editor& ed) {
     if (ping == 18) dir = 0;
     if (ping == 31) dir = 1;
     putImage(display, 82 + ping, 50, image);
-    display.setTextColor(titleColor);
-    display.setTextCursor(2, 17);
+    display.setTextColor(titleColor, site::kTitleWordColour);
+    display.setTextCursor(2, 17, site::kTitleWordAt);
     display.printText("Pentra");
-    display.setTextColor(ping);
-    display.setTextCursor(3, 16);
+    display.setTextColor(ping, site::kVersionColour);
+    display.setTextCursor(3, 16, site::kVersionAt);
     display.printText("Version 2");
-    display.setTextColor(ping + 30);
-    display.setTextCursor(19, 10);
+    display.setTextColor(ping + 30, site::kCreditColour);
+    display.setTextCursor(19, 10, site::kCreditAt);
     display.printText("Made By Orvalt.");
-    display.setTextColor(ping);
-    display.setTextCursor(20, 11);
+    display.setTextColor(ping, site::kPromptColour);
+    display.setTextCursor(20, 11, site::kPromptAt);
     display.printText("Please Press Enter");
   } while (ed.dev.keyboard.pollKey().empty());
   return Entry::NewPicture;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "device/upper_case.h"
+#include "storage/error_sites.h"
 
 namespace {
 
@@ -48,11 +49,10 @@ std::string listingEntry(std::string_view hostName, bool isFolder) {
   return entry;
 }
 
-void listDirectory(Display& display, const Drive& drive, std::string_view folder,
-                   const Where& where) {
+void listDirectory(Display& display, const Drive& drive, std::string_view folder) {
   // C:\ is the folder the program started in, and it never changes folder.
-  display.printText("C:\\", where);
-  FolderContents contents = drive.listFolder(folder, where);
+  display.printText("C:\\");
+  FolderContents contents = drive.listFolder(folder, storage::site::kListFolder);
 
   writeEntry(display, "        .   <DIR> ");
   writeEntry(display, "        ..  <DIR> ");
@@ -60,5 +60,5 @@ void listDirectory(Display& display, const Drive& drive, std::string_view folder
     writeEntry(display, listingEntry(entry.name, entry.isFolder));
   }
   display.endLine();
-  display.printText(" " + std::to_string(contents.freeBytes) + " Bytes free", where);
+  display.printText(" " + std::to_string(contents.freeBytes) + " Bytes free");
 }

@@ -6,7 +6,6 @@
 
 #include "device/drive.h"
 #include "device/display.h"
-#include "device/stop.h"
 
 // The 18 characters of one entry: 8 for the base name, 4 for "." and the
 // extension, "<DIR> " or 6 blanks. A host name longer than 8 + 3 is cut as the
@@ -16,5 +15,4 @@ std::string listingEntry(std::string_view hostName, bool isFolder);
 
 // Lists folder at the text cursor. A folder that does not exist stops with
 // "File not found" after the header line.
-void listDirectory(Display& display, const Drive& drive, std::string_view folder,
-                   const Where& where = Where::current());
+void listDirectory(Display& display, const Drive& drive, std::string_view folder);

@@ -2,16 +2,18 @@
 
 namespace {
 
+namespace site = storage::site;
+
 // The screen row under the walk's pixel, taken afresh whenever the walk
 // starts a new row (its y changes or its x does not grow), so a closed
-// window is seen at least once a row.
+// window is seen at least once a row. rowSite is the site of those starts.
 class ScreenRows {
  public:
-  ScreenRows(Display& display, const Where& where) : walk_(display), where_(where) {}
+  ScreenRows(Display& display, ErrorSite rowSite) : walk_(display), rowSite_(rowSite) {}
 
   Display::RowWalk& at(float x, float y) {
     if (!started_ || y != y_ || !(x > x_)) {
-      walk_.startRow(y, where_);
+      walk_.startRow(y, rowSite_);
       started_ = true;
       y_ = y;
     }
@@ -21,30 +23,27 @@ class ScreenRows {
 
  private:
   Display::RowWalk walk_;
-  const Where& where_;
+  ErrorSite rowSite_;
   bool started_ = false;
   float x_ = 0, y_ = 0;
 };
 
 }  // namespace
 
-void writePicture(Devices& dev, std::string_view path, const SaveBox& box, const Where& where) {
-  ScreenRows screen(dev.display, where);
-  writePictureFile(
-      dev.file, path, box,
-      [&](float x, float y) {
-        Display::RowWalk& row = screen.at(x, y);
-        const int v = row.read(x);
-        row.set(x, 9, where);
-        return v;
-      },
-      where);
+void writePicture(Devices& dev, std::string_view path, const SaveBox& box) {
+  ScreenRows screen(dev.display, site::kSaveRow);
+  writePictureFile(dev.file, path, box, [&](float x, float y) {
+    Display::RowWalk& row = screen.at(x, y);
+    const int v = row.read(x);
+    row.set(x, 9, site::kSaveProgress);
+    return v;
+  });
 }
 
-SaveBox readPicture(Devices& dev, std::string_view path, const Where& where) {
+SaveBox readPicture(Devices& dev, std::string_view path) {
   dev.display.clearScreen();
-  ScreenRows screen(dev.display, where);
-  return readPictureFile(
-      dev.file, path, [&](float x, float y, float colour) { screen.at(x, y).set(x, colour, where); },
-      where);
+  ScreenRows screen(dev.display, site::kReloadRow);
+  return readPictureFile(dev.file, path, [&](float x, float y, float colour) {
+    screen.at(x, y).set(x, colour, site::kReloadPixel);
+  });
 }

@@ -7,17 +7,20 @@
 #include <new>
 
 #include "device/rounding.h"
+#include "storage/error_sites.h"
 
 namespace {
+
+namespace site = storage::site;
 
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 200;
 
-ImageArray makeArray(int highestIndex, const Where& where) {
+ImageArray makeArray(int highestIndex) {
   try {
     return ImageArray(static_cast<std::size_t>(highestIndex) + 1);
   } catch (const std::bad_alloc&) {
-    stopWithError(error::OutOfMemory, where);
+    stopWithError(error::OutOfMemory, site::kTitleArray);
   }
 }
 
@@ -49,37 +52,37 @@ ImageHeader imageHeaderOf(const ImageArray& image) {
   return header;
 }
 
-ImageArray loadTitleImage(DataFile& file, std::string_view path, const Where& where) {
-  file.openForReading(path, where);
-  auto n = static_cast<float>(file.readNumber(NumberTarget::Single, where));
-  int highestIndex = toInt16(n, where);
-  if (highestIndex < 0) stopWithError(error::SubscriptOutOfRange, where);
+ImageArray loadTitleImage(DataFile& file, std::string_view path) {
+  file.openForReading(path, site::kTitleOpen);
+  auto n = static_cast<float>(file.readNumber(NumberTarget::Single, site::kTitleCount));
+  int highestIndex = toInt16(n, site::kTitleCountAsInt16);
+  if (highestIndex < 0) stopWithError(error::SubscriptOutOfRange, site::kTitleCountNegative);
 
-  ImageArray image = makeArray(highestIndex, where);
+  ImageArray image = makeArray(highestIndex);
   // The loop runs while i < n; a fractional n just above N would ask for
   // element N + 1, which the array does not have, so reading ends at N.
   for (int i = 0;; ++i) {
-    image[static_cast<std::size_t>(i)] =
-        toInt16(file.readNumber(NumberTarget::Int16, where), where);
+    const double element = file.readNumber(NumberTarget::Int16, site::kTitleElement);
+    image[static_cast<std::size_t>(i)] = toInt16(element, site::kTitleElementAsInt16);
     if (!(i < n) || i == highestIndex) break;
   }
-  file.closeFile(where);
+  file.closeFile(site::kTitleClose);
   return image;
 }
 
-void putImage(Display& display, double x, double y, const ImageArray& image, const Where& where) {
+void putImage(Display& display, double x, double y, const ImageArray& image) {
   // An array shorter than its header claims is refused rather than drawn in
   // part, so nothing is ever read past its end.
   ImageHeader header = imageHeaderOf(image);
   if (display.mode() != ScreenMode::Vga13 || header.fault != ImageHeaderFault::None) {
-    stopWithError(error::IllegalFunctionCall, where);
+    stopWithError(error::IllegalFunctionCall, site::kPutImageRefused);
   }
   int x0 = roundToInt(x);
   int y0 = roundToInt(y);
   int w = header.width;
   int h = header.height;
   bool onScreen = x0 >= 0 && y0 >= 0 && x0 + w - 1 < kScreenWidth && y0 + h - 1 < kScreenHeight;
-  if (!onScreen) stopWithError(error::IllegalFunctionCall, where);
+  if (!onScreen) stopWithError(error::IllegalFunctionCall, site::kPutImageOffScreen);
 
   std::array<std::uint8_t, kScreenWidth> row{};
   for (int r = 0; r < h; ++r) {

@@ -22,9 +22,8 @@ struct ImageHeader {
 };
 ImageHeader imageHeaderOf(const ImageArray& image);
 
-ImageArray loadTitleImage(DataFile& file, std::string_view path, const Where& where = Where::current());
+ImageArray loadTitleImage(DataFile& file, std::string_view path);
 
 // Copies the image with its top-left corner at (x, y), replacing what is
 // there; an image that does not lie wholly on the screen stops the program.
-void putImage(Display& display, double x, double y, const ImageArray& image,
-              const Where& where = Where::current());
+void putImage(Display& display, double x, double y, const ImageArray& image);

@@ -2,13 +2,16 @@
 
 #include <cstddef>
 
-void writeTitleImage(DataFile& file, std::string_view path, const ImageArray& image,
-                     const Where& where) {
-  if (image.empty() || image.size() > 32768) stopWithError(error::Overflow, where);
-  file.openForWriting(path, where);
-  file.writeInt16(static_cast<std::int16_t>(image.size() - 1), where);
-  for (std::int16_t element : image) file.writeInt16(element, where);
-  file.closeFile(where);
+#include "storage/error_sites.h"
+
+namespace site = storage::site;
+
+void writeTitleImage(DataFile& file, std::string_view path, const ImageArray& image) {
+  if (image.empty() || image.size() > 32768) stopWithError(error::Overflow, site::kTitleWriteSize);
+  file.openForWriting(path, site::kTitleWriteOpen);
+  file.writeInt16(static_cast<std::int16_t>(image.size() - 1), site::kTitleWriteCount);
+  for (std::int16_t element : image) file.writeInt16(element, site::kTitleWriteElement);
+  file.closeFile(site::kTitleWriteClose);
 }
 
 bool fitsImageArray(int width, int height) {
@@ -16,11 +19,10 @@ bool fitsImageArray(int width, int height) {
          static_cast<long long>(width) * height <= kMaxImagePixels;
 }
 
-ImageArray packImage(int width, int height, std::span<const std::uint8_t> pixels,
-                     const Where& where) {
-  if (!fitsImageArray(width, height)) stopWithError(error::Overflow, where);
+ImageArray packImage(int width, int height, std::span<const std::uint8_t> pixels) {
+  if (!fitsImageArray(width, height)) stopWithError(error::Overflow, site::kPackSize);
   std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (pixels.size() != count) stopWithError(error::IllegalFunctionCall, where);
+  if (pixels.size() != count) stopWithError(error::IllegalFunctionCall, site::kPackPixelCount);
   ImageArray image(2 + (count + 1) / 2, 0);
   image[0] = static_cast<std::int16_t>(width * 8);
   image[1] = static_cast<std::int16_t>(height);
@@ -32,9 +34,11 @@ ImageArray packImage(int width, int height, std::span<const std::uint8_t> pixels
   return image;
 }
 
-UnpackedImage unpackImage(const ImageArray& image, const Where& where) {
+UnpackedImage unpackImage(const ImageArray& image) {
   ImageHeader header = imageHeaderOf(image);
-  if (header.fault != ImageHeaderFault::None) stopWithError(error::IllegalFunctionCall, where);
+  if (header.fault != ImageHeaderFault::None) {
+    stopWithError(error::IllegalFunctionCall, site::kUnpackRefused);
+  }
   UnpackedImage result;
   result.width = header.width;
   result.height = header.height;

@@ -11,8 +11,7 @@
 // Writes n, the highest element index, then elements 0..n, each a data line,
 // so that loadTitleImage reads the array back. An empty array or one of
 // more than 32768 elements stops with "Overflow".
-void writeTitleImage(DataFile& file, std::string_view path, const ImageArray& image,
-                     const Where& where = Where::current());
+void writeTitleImage(DataFile& file, std::string_view path, const ImageArray& image);
 
 // The most pixels one array can hold: 32768 elements, two for the header.
 constexpr int kMaxImagePixels = 2 * (32768 - 2);
@@ -23,8 +22,7 @@ bool fitsImageArray(int width, int height);
 
 // pixels holds width x height colour indices, row by row. A size that does
 // not fit one array stops with "Overflow".
-ImageArray packImage(int width, int height, std::span<const std::uint8_t> pixels,
-                     const Where& where = Where::current());
+ImageArray packImage(int width, int height, std::span<const std::uint8_t> pixels);
 
 struct UnpackedImage {
   int width = 0;
@@ -35,4 +33,4 @@ struct UnpackedImage {
 // The pixels as putImage draws them. An array whose header gives no pixels,
 // or which is shorter than its header claims, stops with "Illegal function
 // call", as putImage does.
-UnpackedImage unpackImage(const ImageArray& image, const Where& where = Where::current());
+UnpackedImage unpackImage(const ImageArray& image);

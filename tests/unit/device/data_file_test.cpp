@@ -25,6 +25,7 @@
 #include "fake_host.h"
 #include "file_bytes.h"
 #include "temp_folder.h"
+#include "test_site.h"
 
 namespace fs = std::filesystem;
 
@@ -91,18 +92,18 @@ class DataFileTest : public testing::Test {
   }
 
   void writeAll(std::string_view name, const std::vector<float>& values) {
-    file_.openForWriting(name);
-    for (float v : values) file_.writeNumber(v);
-    file_.closeFile();
+    file_.openForWriting(name, kTestSite);
+    for (float v : values) file_.writeNumber(v, kTestSite);
+    file_.closeFile(kTestSite);
   }
 
   // Every number up to the end of the data.
   std::vector<double> readAll(std::string_view name,
                               NumberTarget target = NumberTarget::Single) {
-    file_.openForReading(name);
+    file_.openForReading(name, kTestSite);
     std::vector<double> values;
-    while (!file_.atEndOfFile()) values.push_back(file_.readNumber(target));
-    file_.closeFile();
+    while (!file_.atEndOfFile(kTestSite)) values.push_back(file_.readNumber(target, kTestSite));
+    file_.closeFile(kTestSite);
     return values;
   }
 
@@ -138,19 +139,19 @@ TEST_F(DataFileTest, FourPixelValuesGive28Bytes) {
 }
 
 TEST_F(DataFileTest, WritesSixteenBitIntegers) {
-  file_.openForWriting("image.dat");
-  file_.writeInt16(-14336);
-  file_.writeInt16(32767);
-  file_.writeInt16(0);
-  file_.closeFile();
+  file_.openForWriting("image.dat", kTestSite);
+  file_.writeInt16(-14336, kTestSite);
+  file_.writeInt16(32767, kTestSite);
+  file_.writeInt16(0, kTestSite);
+  file_.closeFile(kTestSite);
   EXPECT_EQ(bytesOf(root_ / "IMAGE.DAT"), "-14336 \r\n 32767 \r\n 0 \r\n");
 }
 
 TEST_F(DataFileTest, NothingReachesTheDiskBeforeTheBufferFillsOrCloses) {
-  file_.openForWriting("a.dat");
-  file_.writeNumber(1);
+  file_.openForWriting("a.dat", kTestSite);
+  file_.writeNumber(1, kTestSite);
   EXPECT_EQ(bytesOf(root_ / "A.DAT"), "");
-  file_.closeFile();
+  file_.closeFile(kTestSite);
   EXPECT_EQ(bytesOf(root_ / "A.DAT"), " 1 \r\n");
 }
 
@@ -190,77 +191,77 @@ TEST_F(DataFileTest, ExactNameWinsOverOtherCases) {
 }
 
 TEST_F(DataFileTest, NineCharacterNamesAndTypedExtensionsAreRefused) {
-  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("PXPIC\\mypicture.PIC"); }), 64);
-  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("PXPIC\\tester.pic.PIC"); }), 64);
-  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("PXPIC\\.PIC"); }), 64);
-  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("pxpic\\.pic"); }), 64);
-  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting(""); }), 64);
-  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("pxpic\\"); }), 64);
-  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("..\\etc\\passwd"); }), 64);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("PXPIC\\mypicture.PIC", kTestSite); }), 64);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("PXPIC\\tester.pic.PIC", kTestSite); }), 64);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("PXPIC\\.PIC", kTestSite); }), 64);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("pxpic\\.pic", kTestSite); }), 64);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("", kTestSite); }), 64);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("pxpic\\", kTestSite); }), 64);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("..\\etc\\passwd", kTestSite); }), 64);
   EXPECT_EQ(namesIn(root_ / "pxpic"), std::vector<std::string>{});
   // A refused name leaves no file open.
-  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("ok.dat"); }), -1);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("ok.dat", kTestSite); }), -1);
 }
 
 TEST_F(DataFileTest, FileErrors) {
   writeBytes(root_ / "data.txt", " 1 \r\n");
-  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("pxpic\\missing.pic"); }), 53);
-  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("nofolder\\x.pic"); }), 76);
-  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("nofolder\\x.pic"); }), 76);
-  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("data.txt\\x.pic"); }), 76);
-  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("d:\\x.pic"); }), 68);
-  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("a:x"); }), 68);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("pxpic\\missing.pic", kTestSite); }), 53);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("nofolder\\x.pic", kTestSite); }), 76);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("nofolder\\x.pic", kTestSite); }), 76);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("data.txt\\x.pic", kTestSite); }), 76);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("d:\\x.pic", kTestSite); }), 68);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("a:x", kTestSite); }), 68);
   // A folder opened as a file.
-  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("pxpic"); }), 75);
-  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("PXPIC"); }), 75);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("pxpic", kTestSite); }), 75);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("PXPIC", kTestSite); }), 75);
   EXPECT_TRUE(fs::is_directory(root_ / "pxpic"));
 }
 
 TEST_F(DataFileTest, OneFileAtATime) {
   writeBytes(root_ / "data.txt", " 1 \r\n");
-  file_.openForReading("data.txt");
-  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("data.txt"); }), 55);
-  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("other.txt"); }), 55);
+  file_.openForReading("data.txt", kTestSite);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("data.txt", kTestSite); }), 55);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("other.txt", kTestSite); }), 55);
   EXPECT_FALSE(fs::exists(root_ / "OTHER.TXT"));
-  EXPECT_EQ(file_.readNumber(), 1);
-  file_.closeFile();
-  file_.openForWriting("other.txt");
-  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("data.txt"); }), 55);
+  EXPECT_EQ(file_.readNumber(NumberTarget::Single, kTestSite), 1);
+  file_.closeFile(kTestSite);
+  file_.openForWriting("other.txt", kTestSite);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("data.txt", kTestSite); }), 55);
 }
 
 TEST_F(DataFileTest, WrongModeAndNoFile) {
-  EXPECT_EQ(stopCodeOf([&] { file_.readNumber(); }), 52);
-  EXPECT_EQ(stopCodeOf([&] { file_.writeNumber(1); }), 52);
-  EXPECT_EQ(stopCodeOf([&] { file_.writeInt16(1); }), 52);
-  EXPECT_EQ(stopCodeOf([&] { file_.atEndOfFile(); }), 52);
-  EXPECT_EQ(stopCodeOf([&] { file_.closeFile(); }), -1);
+  EXPECT_EQ(stopCodeOf([&] { file_.readNumber(NumberTarget::Single, kTestSite); }), 52);
+  EXPECT_EQ(stopCodeOf([&] { file_.writeNumber(1, kTestSite); }), 52);
+  EXPECT_EQ(stopCodeOf([&] { file_.writeInt16(1, kTestSite); }), 52);
+  EXPECT_EQ(stopCodeOf([&] { file_.atEndOfFile(kTestSite); }), 52);
+  EXPECT_EQ(stopCodeOf([&] { file_.closeFile(kTestSite); }), -1);
 
   writeBytes(root_ / "data.txt", " 1 \r\n");
-  file_.openForReading("data.txt");
-  EXPECT_EQ(stopCodeOf([&] { file_.writeNumber(1); }), 54);
-  EXPECT_EQ(stopCodeOf([&] { file_.writeInt16(1); }), 54);
-  file_.closeFile();
+  file_.openForReading("data.txt", kTestSite);
+  EXPECT_EQ(stopCodeOf([&] { file_.writeNumber(1, kTestSite); }), 54);
+  EXPECT_EQ(stopCodeOf([&] { file_.writeInt16(1, kTestSite); }), 54);
+  file_.closeFile(kTestSite);
   EXPECT_EQ(bytesOf(root_ / "data.txt"), " 1 \r\n");
 
-  file_.openForWriting("out.txt");
-  EXPECT_EQ(stopCodeOf([&] { file_.atEndOfFile(); }), 54);
-  EXPECT_EQ(stopCodeOf([&] { file_.readNumber(); }), 62);
-  file_.closeFile();
-  file_.closeFile();
+  file_.openForWriting("out.txt", kTestSite);
+  EXPECT_EQ(stopCodeOf([&] { file_.atEndOfFile(kTestSite); }), 54);
+  EXPECT_EQ(stopCodeOf([&] { file_.readNumber(NumberTarget::Single, kTestSite); }), 62);
+  file_.closeFile(kTestSite);
+  file_.closeFile(kTestSite);
 }
 
 TEST_F(DataFileTest, ReadingPastTheEndStops) {
   writeBytes(root_ / "EMPTY.TXT", "");
-  file_.openForReading("empty.txt");
-  EXPECT_TRUE(file_.atEndOfFile());
-  EXPECT_EQ(stopCodeOf([&] { file_.readNumber(); }), 62);
-  file_.closeFile();
+  file_.openForReading("empty.txt", kTestSite);
+  EXPECT_TRUE(file_.atEndOfFile(kTestSite));
+  EXPECT_EQ(stopCodeOf([&] { file_.readNumber(NumberTarget::Single, kTestSite); }), 62);
+  file_.closeFile(kTestSite);
 
   writeBytes(root_ / "ONE.TXT", " 7 \r\n  ");
-  file_.openForReading("one.txt");
-  EXPECT_EQ(file_.readNumber(), 7);
-  EXPECT_FALSE(file_.atEndOfFile());  // blanks are still data until readNumber skips them
-  EXPECT_EQ(stopCodeOf([&] { file_.readNumber(); }), 62);
+  file_.openForReading("one.txt", kTestSite);
+  EXPECT_EQ(file_.readNumber(NumberTarget::Single, kTestSite), 7);
+  EXPECT_FALSE(file_.atEndOfFile(kTestSite));  // blanks are still data until readNumber skips them
+  EXPECT_EQ(stopCodeOf([&] { file_.readNumber(NumberTarget::Single, kTestSite); }), 62);
 }
 
 struct ReadCase {
@@ -312,14 +313,14 @@ TEST_F(DataFileTest, SixteenBitTarget) {
   EXPECT_EQ(readAll("n.txt", NumberTarget::Int16), (std::vector<double>{2, 2, -14336}));
 
   writeBytes(root_ / "N.TXT", " 40000 \r\n");
-  file_.openForReading("n.txt");
-  EXPECT_EQ(stopCodeOf([&] { file_.readNumber(NumberTarget::Int16); }), 6);
+  file_.openForReading("n.txt", kTestSite);
+  EXPECT_EQ(stopCodeOf([&] { file_.readNumber(NumberTarget::Int16, kTestSite); }), 6);
 }
 
 TEST_F(DataFileTest, TypeCharacterThatDoesNotFitIsATypeMismatch) {
   writeBytes(root_ / "N.TXT", " 1.5% \r\n");
-  file_.openForReading("n.txt");
-  EXPECT_EQ(stopCodeOf([&] { file_.readNumber(); }), 13);
+  file_.openForReading("n.txt", kTestSite);
+  EXPECT_EQ(stopCodeOf([&] { file_.readNumber(NumberTarget::Single, kTestSite); }), 13);
 }
 
 TEST_F(DataFileTest, ManyLinesRoundTripThroughTheBuffer) {
@@ -390,15 +391,15 @@ TEST_F(DataFileTest, WholeNumbersAreWrittenAsTheirNumberText) {
 
 TEST_F(DataFileTest, CallsTheSystemOncePer512Bytes) {
   TransferCounts::reads = TransferCounts::writes = 0;
-  file_.openForWriting("lines.dat");
-  for (int i = 0; i < 2000; ++i) file_.writeNumber(1);  // 5 bytes a line
-  file_.closeFile();
+  file_.openForWriting("lines.dat", kTestSite);
+  for (int i = 0; i < 2000; ++i) file_.writeNumber(1, kTestSite);  // 5 bytes a line
+  file_.closeFile(kTestSite);
   ASSERT_EQ(fs::file_size(root_ / "LINES.DAT"), 10000u);
   EXPECT_EQ(TransferCounts::writes, 20u);  // 19 full buffers and the rest
 
-  file_.openForReading("lines.dat");
-  while (!file_.atEndOfFile()) file_.readNumber();
-  file_.closeFile();
+  file_.openForReading("lines.dat", kTestSite);
+  while (!file_.atEndOfFile(kTestSite)) file_.readNumber(NumberTarget::Single, kTestSite);
+  file_.closeFile(kTestSite);
   EXPECT_EQ(TransferCounts::reads, 21u);  // 20 buffers and the empty read at the end
 }
 
@@ -410,13 +411,13 @@ TEST_F(DataFileTest, AnUnfinishedFileLeavesTheOldOneAsItWas) {
   for (std::string name : {"old.dat", "new.dat"}) {
     SCOPED_TRACE(name);
     DataFile other(Drive(root_).opener());
-    other.openForWriting(name);
-    for (int i = 0; i < 300; ++i) other.writeNumber(4);  // several buffers out already
+    other.openForWriting(name, kTestSite);
+    for (int i = 0; i < 300; ++i) other.writeNumber(4, kTestSite);  // several buffers out already
   }
   EXPECT_EQ(bytesOf(root_ / "OLD.DAT"), " 1 \r\n");
   EXPECT_FALSE(fs::exists(root_ / "NEW.DAT"));
-  file_.openForWriting("old.dat");
-  file_.writeNumber(2);
+  file_.openForWriting("old.dat", kTestSite);
+  file_.writeNumber(2, kTestSite);
   file_.abandonFile();
   EXPECT_EQ(bytesOf(root_ / "OLD.DAT"), " 1 \r\n");
   std::vector<std::string> names;
@@ -424,9 +425,9 @@ TEST_F(DataFileTest, AnUnfinishedFileLeavesTheOldOneAsItWas) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"OLD.DAT", "pxpic"}));
   // Closed, the new file takes the old one's place.
-  file_.openForWriting("old.dat");
-  file_.writeNumber(3);
-  file_.closeFile();
+  file_.openForWriting("old.dat", kTestSite);
+  file_.writeNumber(3, kTestSite);
+  file_.closeFile(kTestSite);
   EXPECT_EQ(bytesOf(root_ / "OLD.DAT"), " 3 \r\n");
 }
 
@@ -439,22 +440,22 @@ TEST_F(DataFileTest, WritingNeverLeavesTheStartFolder) {
   fs::create_directory_symlink(outside.path(), root_ / "OUT");
   fs::create_directory_symlink(root_ / "pxpic", root_ / "IN");
 
-  file_.openForWriting("pxpic\\linked.pic");
-  file_.writeNumber(1);
-  file_.closeFile();
+  file_.openForWriting("pxpic\\linked.pic", kTestSite);
+  file_.writeNumber(1, kTestSite);
+  file_.closeFile(kTestSite);
   EXPECT_EQ(bytesOf(outside.path() / "TARGET.PIC"), " 9 \r\n");
   EXPECT_EQ(bytesOf(root_ / "pxpic" / "LINKED.PIC"), " 1 \r\n");
   EXPECT_FALSE(fs::is_symlink(root_ / "pxpic" / "LINKED.PIC"));
 
-  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("out\\target.pic"); }), 76);
-  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("out\\new.pic"); }), 76);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("out\\target.pic", kTestSite); }), 76);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("out\\new.pic", kTestSite); }), 76);
   EXPECT_EQ(bytesOf(outside.path() / "TARGET.PIC"), " 9 \r\n");
   EXPECT_FALSE(fs::exists(outside.path() / "NEW.PIC"));
   // Reading through the link and writing through a link inside stay as they were.
   EXPECT_EQ(readAll("out\\target.pic"), std::vector<double>{9});
-  file_.openForWriting("in\\inside.pic");
-  file_.writeNumber(5);
-  file_.closeFile();
+  file_.openForWriting("in\\inside.pic", kTestSite);
+  file_.writeNumber(5, kTestSite);
+  file_.closeFile(kTestSite);
   EXPECT_EQ(bytesOf(root_ / "pxpic" / "INSIDE.PIC"), " 5 \r\n");
 }
 
@@ -463,7 +464,7 @@ TEST_F(DataFileTest, ReadOnlyFileOpenedForWriting) {
   fs::permissions(root_ / "pxpic" / "LOCKED.PIC", fs::perms(0444));
   AsUnprivilegedUser user;
   if (!user.ready()) GTEST_SKIP() << "cannot give up root";
-  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("pxpic\\locked.pic"); }), 75);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("pxpic\\locked.pic", kTestSite); }), 75);
   EXPECT_EQ(readAll("pxpic\\locked.pic"), std::vector<double>{1});
 }
 
@@ -471,7 +472,7 @@ TEST_F(DataFileTest, NewFileInReadOnlyFolder) {
   fs::permissions(root_ / "pxpic", fs::perms(0555));
   AsUnprivilegedUser user;
   if (!user.ready()) GTEST_SKIP() << "cannot give up root";
-  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("pxpic\\new.pic"); }), 70);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("pxpic\\new.pic", kTestSite); }), 70);
 }
 
 TEST_F(DataFileTest, UnreadableFile) {
@@ -479,7 +480,7 @@ TEST_F(DataFileTest, UnreadableFile) {
   fs::permissions(root_ / "SECRET.DAT", fs::perms(0200));
   AsUnprivilegedUser user;
   if (!user.ready()) GTEST_SKIP() << "cannot give up root";
-  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("secret.dat"); }), 70);
+  EXPECT_EQ(stopCodeOf([&] { file_.openForReading("secret.dat", kTestSite); }), 70);
 }
 
 TEST_F(DataFileTest, WriteProtectedDisk) {
@@ -490,10 +491,10 @@ TEST_F(DataFileTest, WriteProtectedDisk) {
   ASSERT_EQ(mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
 
   DataFile onDisk(Drive(disk).opener());
-  EXPECT_EQ(stopCodeOf([&] { onDisk.openForWriting("pxpic\\new.pic"); }), 70);
-  EXPECT_EQ(stopCodeOf([&] { onDisk.openForWriting("pxpic\\old.pic"); }), 70);
-  onDisk.openForReading("pxpic\\old.pic");
-  EXPECT_EQ(onDisk.readNumber(), 1);
+  EXPECT_EQ(stopCodeOf([&] { onDisk.openForWriting("pxpic\\new.pic", kTestSite); }), 70);
+  EXPECT_EQ(stopCodeOf([&] { onDisk.openForWriting("pxpic\\old.pic", kTestSite); }), 70);
+  onDisk.openForReading("pxpic\\old.pic", kTestSite);
+  EXPECT_EQ(onDisk.readNumber(NumberTarget::Single, kTestSite), 1);
 }
 
 TEST_F(DataFileTest, DiskFullStopsAndKeepsTheOldFile) {
@@ -504,17 +505,17 @@ TEST_F(DataFileTest, DiskFullStopsAndKeepsTheOldFile) {
   for (std::string name : {"full.dat", "new.dat"}) {
     SCOPED_TRACE(name);
     DataFile onDisk(Drive(disk).opener());
-    onDisk.openForWriting(name);
+    onDisk.openForWriting(name, kTestSite);
     int code = -1;
     int lines = 0;
     while (code == -1 && lines < 100000) {
-      code = stopCodeOf([&] { onDisk.writeNumber(123); });
+      code = stopCodeOf([&] { onDisk.writeNumber(123, kTestSite); });
       ++lines;
     }
     EXPECT_EQ(code, 61);
     // The file was closed by the failure: nothing more is written at close.
-    EXPECT_EQ(stopCodeOf([&] { onDisk.closeFile(); }), -1);
-    EXPECT_EQ(stopCodeOf([&] { onDisk.writeNumber(1); }), 52);
+    EXPECT_EQ(stopCodeOf([&] { onDisk.closeFile(kTestSite); }), -1);
+    EXPECT_EQ(stopCodeOf([&] { onDisk.writeNumber(1, kTestSite); }), 52);
   }
   EXPECT_EQ(bytesOf(disk / "FULL.DAT"), " 7 \r\n");
   EXPECT_FALSE(fs::exists(disk / "NEW.DAT"));
@@ -534,10 +535,10 @@ TEST_F(DataFileTest, DiskFullAtClose) {
     std::fclose(filler);
   }
   DataFile onDisk(Drive(disk).opener());
-  onDisk.openForWriting("late.dat");
-  onDisk.writeNumber(1);
-  EXPECT_EQ(stopCodeOf([&] { onDisk.closeFile(); }), 61);
-  EXPECT_EQ(stopCodeOf([&] { onDisk.closeFile(); }), -1);
+  onDisk.openForWriting("late.dat", kTestSite);
+  onDisk.writeNumber(1, kTestSite);
+  EXPECT_EQ(stopCodeOf([&] { onDisk.closeFile(kTestSite); }), 61);
+  EXPECT_EQ(stopCodeOf([&] { onDisk.closeFile(kTestSite); }), -1);
 }
 
 TEST_F(DataFileTest, NoFileHandleFree) {
@@ -546,7 +547,7 @@ TEST_F(DataFileTest, NoFileHandleFree) {
   rlimit none = saved;
   none.rlim_cur = 0;
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-  int code = stopCodeOf([&] { file_.openForWriting("x.dat"); });
+  int code = stopCodeOf([&] { file_.openForWriting("x.dat", kTestSite); });
   setrlimit(RLIMIT_NOFILE, &saved);
   EXPECT_EQ(code, 67);
 }
@@ -559,7 +560,7 @@ TEST_F(DataFileTest, ListsAFolder) {
   fs::create_symlink("nowhere", root_ / "pxpic" / "dangling");
   mkfifo((root_ / "pxpic" / "fifo").c_str(), 0600);
 
-  FolderContents contents = drive_.listFolder("PXPIC\\");
+  FolderContents contents = drive_.listFolder("PXPIC\\", kTestSite);
   std::vector<std::string> listed;
   for (const auto& entry : contents.entries) {
     listed.push_back(entry.name + (entry.isFolder ? "/" : ""));
@@ -576,7 +577,7 @@ TEST_F(DataFileTest, ListsAFolder) {
 TEST_F(DataFileTest, ListingNamesTheSameFolderInAnyForm) {
   writeBytes(root_ / "pxpic" / "A.PIC", "");
   for (const char* name : {"pxpic", "PXPIC\\", "c:\\pxpic", "pxpic\\.", "/pxpic/"}) {
-    FolderContents contents = drive_.listFolder(name);
+    FolderContents contents = drive_.listFolder(name, kTestSite);
     ASSERT_EQ(contents.entries.size(), 1u) << name;
     EXPECT_EQ(contents.entries[0].name, "A.PIC");
   }
@@ -584,10 +585,10 @@ TEST_F(DataFileTest, ListingNamesTheSameFolderInAnyForm) {
 
 TEST_F(DataFileTest, ListingAMissingFolder) {
   writeBytes(root_ / "data.txt", "");
-  EXPECT_EQ(stopCodeOf([&] { drive_.listFolder("nofolder\\"); }), 53);
-  EXPECT_EQ(stopCodeOf([&] { drive_.listFolder("data.txt\\"); }), 53);
-  EXPECT_EQ(stopCodeOf([&] { drive_.listFolder("d:\\pxpic\\"); }), 68);
-  EXPECT_EQ(stopCodeOf([&] { drive_.listFolder("..\\"); }), 64);
+  EXPECT_EQ(stopCodeOf([&] { drive_.listFolder("nofolder\\", kTestSite); }), 53);
+  EXPECT_EQ(stopCodeOf([&] { drive_.listFolder("data.txt\\", kTestSite); }), 53);
+  EXPECT_EQ(stopCodeOf([&] { drive_.listFolder("d:\\pxpic\\", kTestSite); }), 68);
+  EXPECT_EQ(stopCodeOf([&] { drive_.listFolder("..\\", kTestSite); }), 64);
 }
 
 // Random and cut-off files never crash the reader: every readNumber takes at
@@ -610,18 +611,18 @@ TEST_F(DataFileTest, RandomFilesReadSafely) {
       }
     }
     writeBytes(root_ / "FUZZ.DAT", bytes);
-    file_.openForReading("fuzz.dat");
+    file_.openForReading("fuzz.dat", kTestSite);
     NumberTarget target = round % 2 == 0 ? NumberTarget::Single : NumberTarget::Int16;
     std::size_t calls = 0;
     int code = stopCodeOf([&] {
-      while (!file_.atEndOfFile()) {
-        file_.readNumber(target);
+      while (!file_.atEndOfFile(kTestSite)) {
+        file_.readNumber(target, kTestSite);
         ASSERT_LE(++calls, bytes.size());
       }
     });
     // Blanks after the last number leave atEndOfFile false and end in 62.
     EXPECT_TRUE(code == -1 || code == 6 || code == 13 || code == 62) << "code " << code;
-    file_.closeFile();
+    file_.closeFile(kTestSite);
   }
 }
 

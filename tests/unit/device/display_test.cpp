@@ -8,6 +8,7 @@
 
 #include "device/palette.h"
 #include "fake_host.h"
+#include "test_site.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using Points = std::vector<std::pair<int, int>>;
 struct Screen13 : ::testing::Test {
   FakeHost host;
   Display display{host};
-  void SetUp() override { display.setScreenMode(0x13); }
+  void SetUp() override { display.setScreenMode(0x13, kTestSite); }
 
   Points litPixels() const {
     Points lit;
@@ -49,13 +50,13 @@ TEST_F(Screen13, LinesSetExactlyTheQuarterPixelSelection) {
   };
   for (const LineCase& c : cases) {
     display.clearScreen();
-    display.drawLine(c.x1, c.y1, c.x2, c.y2, 7);
+    display.drawLine(c.x1, c.y1, c.x2, c.y2, 7, kTestSite);
     EXPECT_EQ(sorted(litPixels()), sorted(c.expected)) << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
   }
 }
 
 TEST_F(Screen13, ClippedLinesStartAfreshFromTheBoundary) {
-  display.drawLine(-10, 5, 10, 15, 7);
+  display.drawLine(-10, 5, 10, 15, 7, kTestSite);
   Points lit = sorted(litPixels());
   ASSERT_FALSE(lit.empty());
   EXPECT_EQ(lit.front(), std::make_pair(0, 10));
@@ -63,42 +64,42 @@ TEST_F(Screen13, ClippedLinesStartAfreshFromTheBoundary) {
   EXPECT_EQ(lit.size(), 11u);
 
   display.clearScreen();
-  display.drawLine(-5, -1, 50, -3, 7);  // both above
-  display.drawLine(-5, 10, -1, 90, 7);  // both left
+  display.drawLine(-5, -1, 50, -3, 7, kTestSite);  // both above
+  display.drawLine(-5, 10, -1, 90, 7, kTestSite);  // both left
   EXPECT_TRUE(litPixels().empty());
 
-  display.drawLine(-100, 100, 500, 100, 7);  // across the whole screen
+  display.drawLine(-100, 100, 500, 100, 7, kTestSite);  // across the whole screen
   EXPECT_EQ(litPixels().size(), 320u);
 }
 
 TEST_F(Screen13, ColoursWrapAndMinusOneIsTheTextColour) {
   const std::vector<std::pair<double, int>> cases = {{256, 0}, {300, 44}, {-2, 254}, {-1, 15}, {3.5, 4}, {2.5, 2}};
   for (auto [colour, expected] : cases) {
-    display.drawLine(1, 1, 1, 1, colour);
-    EXPECT_EQ(display.readPixel(1, 1), expected) << colour;
+    display.drawLine(1, 1, 1, 1, colour, kTestSite);
+    EXPECT_EQ(display.readPixel(1, 1, kTestSite), expected) << colour;
   }
 }
 
 TEST_F(Screen13, ReadPixelRoundsHalvesToEvenAndIsMinusOneOffScreen) {
-  display.drawLine(0, 0, 0, 0, 5);
-  display.drawLine(2, 0, 2, 0, 6);
-  display.drawLine(319, 199, 319, 199, 9);
-  EXPECT_EQ(display.readPixel(0.5, 0), 5);
-  EXPECT_EQ(display.readPixel(1.5, 0), 6);
-  EXPECT_EQ(display.readPixel(319, 199), 9);
-  for (auto [x, y] : Points{{-1, 0}, {320, 0}, {0, -1}, {0, 200}}) EXPECT_EQ(display.readPixel(x, y), -1);
+  display.drawLine(0, 0, 0, 0, 5, kTestSite);
+  display.drawLine(2, 0, 2, 0, 6, kTestSite);
+  display.drawLine(319, 199, 319, 199, 9, kTestSite);
+  EXPECT_EQ(display.readPixel(0.5, 0, kTestSite), 5);
+  EXPECT_EQ(display.readPixel(1.5, 0, kTestSite), 6);
+  EXPECT_EQ(display.readPixel(319, 199, kTestSite), 9);
+  for (auto [x, y] : Points{{-1, 0}, {320, 0}, {0, -1}, {0, 200}}) EXPECT_EQ(display.readPixel(x, y, kTestSite), -1);
 }
 
 TEST_F(Screen13, CirclesUseTheVerticalSqueeze) {
-  display.drawCircle(100, 100, 0, 7);
+  display.drawCircle(100, 100, 0, 7, kTestSite);
   EXPECT_EQ(sorted(litPixels()), (Points{{100, 100}}));
 
   display.clearScreen();
-  display.drawCircle(100, 100, 1, 7);
+  display.drawCircle(100, 100, 1, 7, kTestSite);
   EXPECT_EQ(sorted(litPixels()), sorted({{99, 100}, {101, 100}, {100, 99}, {100, 101}}));
 
   display.clearScreen();
-  display.drawCircle(100, 100, 10, 7);
+  display.drawCircle(100, 100, 10, 7, kTestSite);
   Points lit = litPixels();
   EXPECT_EQ(lit.size(), 52u);
   std::set<int> xs, ys;
@@ -109,46 +110,46 @@ TEST_F(Screen13, CirclesUseTheVerticalSqueeze) {
   EXPECT_EQ(*ys.rbegin(), 108);
 
   display.clearScreen();
-  display.drawCircle(100, 100, 0.5, 7);
+  display.drawCircle(100, 100, 0.5, 7, kTestSite);
   EXPECT_EQ(litPixels().size(), 1u);
   display.clearScreen();
-  display.drawCircle(100, 100, 1.5, 7);  // r = 2
-  EXPECT_EQ(display.readPixel(102, 100), 7);
+  display.drawCircle(100, 100, 1.5, 7, kTestSite);  // r = 2
+  EXPECT_EQ(display.readPixel(102, 100, kTestSite), 7);
 
   display.clearScreen();
-  display.drawCircle(-5, 100, 10, 7);  // only its on-screen points
+  display.drawCircle(-5, 100, 10, 7, kTestSite);  // only its on-screen points
   for (auto [x, y] : litPixels()) EXPECT_LE(x, 5);
   EXPECT_FALSE(litPixels().empty());
 }
 
 TEST_F(Screen13, RefusedArgumentsStopWithTheirCodes) {
-  EXPECT_EQ(stopCodeOf([&] { display.drawCircle(10, 10, -0.1, 7); }), 5);
-  EXPECT_EQ(stopCodeOf([&] { display.drawCircle(10, 10, 5, -2); }), 5);
-  EXPECT_EQ(stopCodeOf([&] { display.drawCircle(10, 10, 32767.5, 7); }), 6);
-  EXPECT_EQ(stopCodeOf([&] { display.drawCircle(10, 10, 32767.4, 7); }), -1);
-  EXPECT_EQ(stopCodeOf([&] { display.setTextColor(256); }), 5);
-  EXPECT_EQ(stopCodeOf([&] { display.setTextColor(-1); }), 5);
-  EXPECT_EQ(stopCodeOf([&] { display.setTextCursor(25, 1); }), -1);
-  EXPECT_EQ(stopCodeOf([&] { display.setTextCursor(26, 1); }), 5);
-  EXPECT_EQ(stopCodeOf([&] { display.setTextCursor(0, 5); }), 5);
-  EXPECT_EQ(stopCodeOf([&] { display.setTextCursor(1, 41); }), 5);
-  EXPECT_EQ(stopCodeOf([&] { display.setScreenMode(0x0D); }), 5);
+  EXPECT_EQ(stopCodeOf([&] { display.drawCircle(10, 10, -0.1, 7, kTestSite); }), 5);
+  EXPECT_EQ(stopCodeOf([&] { display.drawCircle(10, 10, 5, -2, kTestSite); }), 5);
+  EXPECT_EQ(stopCodeOf([&] { display.drawCircle(10, 10, 32767.5, 7, kTestSite); }), 6);
+  EXPECT_EQ(stopCodeOf([&] { display.drawCircle(10, 10, 32767.4, 7, kTestSite); }), -1);
+  EXPECT_EQ(stopCodeOf([&] { display.setTextColor(256, kTestSite); }), 5);
+  EXPECT_EQ(stopCodeOf([&] { display.setTextColor(-1, kTestSite); }), 5);
+  EXPECT_EQ(stopCodeOf([&] { display.setTextCursor(25, 1, kTestSite); }), -1);
+  EXPECT_EQ(stopCodeOf([&] { display.setTextCursor(26, 1, kTestSite); }), 5);
+  EXPECT_EQ(stopCodeOf([&] { display.setTextCursor(0, 5, kTestSite); }), 5);
+  EXPECT_EQ(stopCodeOf([&] { display.setTextCursor(1, 41, kTestSite); }), 5);
+  EXPECT_EQ(stopCodeOf([&] { display.setScreenMode(0x0D, kTestSite); }), 5);
   // Colours and text positions are 16-bit integers.
-  EXPECT_EQ(stopCodeOf([&] { display.drawLine(1, 1, 1, 1, 32768); }), 6);
-  EXPECT_EQ(stopCodeOf([&] { display.drawLine(1, 1, 1, 1, 32767); }), -1);
-  EXPECT_EQ(stopCodeOf([&] { display.drawCircle(9, 9, 2, -40000); }), 6);
-  EXPECT_EQ(stopCodeOf([&] { display.setTextColor(40000); }), 6);
-  EXPECT_EQ(stopCodeOf([&] { display.setTextCursor(1, 70000); }), 6);
+  EXPECT_EQ(stopCodeOf([&] { display.drawLine(1, 1, 1, 1, 32768, kTestSite); }), 6);
+  EXPECT_EQ(stopCodeOf([&] { display.drawLine(1, 1, 1, 1, 32767, kTestSite); }), -1);
+  EXPECT_EQ(stopCodeOf([&] { display.drawCircle(9, 9, 2, -40000, kTestSite); }), 6);
+  EXPECT_EQ(stopCodeOf([&] { display.setTextColor(40000, kTestSite); }), 6);
+  EXPECT_EQ(stopCodeOf([&] { display.setTextCursor(1, 70000, kTestSite); }), 6);
 }
 
 TEST(Display, GraphicsOperationsAreRefusedInTextMode) {
   FakeHost host;
   Display display{host};
-  EXPECT_EQ(stopCodeOf([&] { display.drawLine(0, 0, 1, 1, 1); }), 5);
-  EXPECT_EQ(stopCodeOf([&] { display.readPixel(0, 0); }), 5);
-  EXPECT_EQ(stopCodeOf([&] { display.drawCircle(0, 0, 1, 1); }), 5);
-  EXPECT_EQ(stopCodeOf([&] { display.setTextColor(31); }), -1);
-  EXPECT_EQ(stopCodeOf([&] { display.setTextColor(32); }), 5);
+  EXPECT_EQ(stopCodeOf([&] { display.drawLine(0, 0, 1, 1, 1, kTestSite); }), 5);
+  EXPECT_EQ(stopCodeOf([&] { display.readPixel(0, 0, kTestSite); }), 5);
+  EXPECT_EQ(stopCodeOf([&] { display.drawCircle(0, 0, 1, 1, kTestSite); }), 5);
+  EXPECT_EQ(stopCodeOf([&] { display.setTextColor(31, kTestSite); }), -1);
+  EXPECT_EQ(stopCodeOf([&] { display.setTextColor(32, kTestSite); }), 5);
   display.printText("Please Wait");
   EXPECT_EQ(host.console, "Please Wait\r\n");
 }
@@ -156,21 +157,21 @@ TEST(Display, GraphicsOperationsAreRefusedInTextMode) {
 TEST(Display, Mode12hHasSixteenColoursAndTallCells) {
   FakeHost host;
   Display display{host};
-  display.setScreenMode(0x12);
+  display.setScreenMode(0x12, kTestSite);
   EXPECT_EQ(host.frame.width, 640);
   EXPECT_EQ(host.frame.height, 480);
   EXPECT_EQ(display.columns(), 80);
   EXPECT_EQ(display.rows(), 30);
-  EXPECT_EQ(stopCodeOf([&] { display.setTextCursor(30, 80); }), -1);
-  EXPECT_EQ(stopCodeOf([&] { display.setTextColor(16); }), 5);
-  display.drawCircle(320, 240, 10, 15);  // no squeeze: 10 up and down
-  EXPECT_EQ(display.readPixel(320, 230), 15);
-  EXPECT_EQ(display.readPixel(320, 250), 15);
-  display.setTextColor(9);
-  display.setTextCursor(2, 1);
+  EXPECT_EQ(stopCodeOf([&] { display.setTextCursor(30, 80, kTestSite); }), -1);
+  EXPECT_EQ(stopCodeOf([&] { display.setTextColor(16, kTestSite); }), 5);
+  display.drawCircle(320, 240, 10, 15, kTestSite);  // no squeeze: 10 up and down
+  EXPECT_EQ(display.readPixel(320, 230, kTestSite), 15);
+  EXPECT_EQ(display.readPixel(320, 250, kTestSite), 15);
+  display.setTextColor(9, kTestSite);
+  display.setTextCursor(2, 1, kTestSite);
   display.printText("\xDB");  // full block fills the 8x16 cell
-  EXPECT_EQ(display.readPixel(0, 16), 9);
-  EXPECT_EQ(display.readPixel(7, 31), 9);
+  EXPECT_EQ(display.readPixel(0, 16, kTestSite), 9);
+  EXPECT_EQ(display.readPixel(7, 31, kTestSite), 9);
 }
 
 TEST(Palette, DefaultPaletteHasTheRunsAndGreys) {
@@ -193,74 +194,74 @@ TEST(Palette, DefaultPaletteHasTheRunsAndGreys) {
 }
 
 TEST_F(Screen13, TextFitsWrapsAndEndsLines) {
-  display.setTextColor(7);
-  display.setTextCursor(4, 1);
+  display.setTextColor(7, kTestSite);
+  display.setTextCursor(4, 1, kTestSite);
   display.printText(std::string(40, 'x'));  // pending wrap is not doubled
   EXPECT_EQ(display.textRow(), 5);
   EXPECT_EQ(display.textColumn(), 1);
 
-  display.setTextCursor(4, 1);
+  display.setTextCursor(4, 1, kTestSite);
   display.printText(std::string(43, 'y'));
   EXPECT_EQ(display.textRow(), 6);
-  EXPECT_NE(display.readPixel(8 * 2 + 1, 8 * 4 + 2), 0);  // row 5, column 3 holds a 'y'
+  EXPECT_NE(display.readPixel(8 * 2 + 1, 8 * 4 + 2, kTestSite), 0);  // row 5, column 3 holds a 'y'
 
-  display.setTextCursor(3, 30);
+  display.setTextCursor(3, 30, kTestSite);
   display.printText(std::string(20, 'z'));  // does not fit the 11 columns left
   EXPECT_EQ(display.textRow(), 5);
 
-  display.setTextCursor(7, 5);
+  display.setTextCursor(7, 5, kTestSite);
   display.printText("");
   EXPECT_EQ(display.textRow(), 8);
   EXPECT_EQ(display.textColumn(), 1);
 }
 
 TEST_F(Screen13, ACharacterCellReplacesTheDrawingUnderIt) {
-  display.drawLine(0, 0, 7, 7, 50);
-  display.setTextColor(145);
-  display.setTextCursor(1, 1);
+  display.drawLine(0, 0, 7, 7, 50, kTestSite);
+  display.setTextColor(145, kTestSite);
+  display.setTextCursor(1, 1, kTestSite);
   display.printText(" ");
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) EXPECT_EQ(pixelAt(host, x, y), 0);
-  display.setTextCursor(1, 1);
+  display.setTextCursor(1, 1, kTestSite);
   display.printText("\xDB");
   EXPECT_EQ(pixelAt(host, 3, 3), 145);
 }
 
 TEST_F(Screen13, LineEndOnTheLastRowsScrollsRowsOneToTwentyFourOnly) {
-  display.drawLine(0, 8, 319, 8, 20);     // pixel row 8: text row 2
-  display.drawLine(0, 195, 319, 195, 21);  // text row 25
-  display.drawLine(0, 190, 319, 190, 22);  // text row 24
-  display.setTextCursor(24, 1);
+  display.drawLine(0, 8, 319, 8, 20, kTestSite);     // pixel row 8: text row 2
+  display.drawLine(0, 195, 319, 195, 21, kTestSite);  // text row 25
+  display.drawLine(0, 190, 319, 190, 22, kTestSite);  // text row 24
+  display.setTextCursor(24, 1, kTestSite);
   display.endLine();
-  EXPECT_EQ(display.readPixel(5, 0), 20);    // moved up by 8
-  EXPECT_EQ(display.readPixel(5, 8), 0);
-  EXPECT_EQ(display.readPixel(5, 182), 22);  // row 24 moved to row 23
-  EXPECT_EQ(display.readPixel(5, 190), 0);   // 184..191 cleared
-  EXPECT_EQ(display.readPixel(5, 195), 21);  // row 25 stays
+  EXPECT_EQ(display.readPixel(5, 0, kTestSite), 20);    // moved up by 8
+  EXPECT_EQ(display.readPixel(5, 8, kTestSite), 0);
+  EXPECT_EQ(display.readPixel(5, 182, kTestSite), 22);  // row 24 moved to row 23
+  EXPECT_EQ(display.readPixel(5, 190, kTestSite), 0);   // 184..191 cleared
+  EXPECT_EQ(display.readPixel(5, 195, kTestSite), 21);  // row 25 stays
   EXPECT_EQ(display.textRow(), 24);
 
-  display.setTextCursor(25, 1);
+  display.setTextCursor(25, 1, kTestSite);
   display.endLine();
   EXPECT_EQ(display.textRow(), 24);
   EXPECT_EQ(display.textColumn(), 1);
-  EXPECT_EQ(display.readPixel(5, 195), 21);
+  EXPECT_EQ(display.readPixel(5, 195, kTestSite), 21);
 }
 
 TEST_F(Screen13, SwitchingResetsButTheSameModeChangesNothing) {
-  display.setTextColor(4);
-  display.setTextCursor(5, 5);
-  display.drawLine(3, 3, 3, 3, 9);
-  display.setScreenMode(0x13);
+  display.setTextColor(4, kTestSite);
+  display.setTextCursor(5, 5, kTestSite);
+  display.drawLine(3, 3, 3, 3, 9, kTestSite);
+  display.setScreenMode(0x13, kTestSite);
   EXPECT_EQ(display.textColor(), 4);
   EXPECT_EQ(display.textRow(), 5);
-  EXPECT_EQ(display.readPixel(3, 3), 9);
-  display.setScreenMode(0x12);
-  display.setScreenMode(0x13);
+  EXPECT_EQ(display.readPixel(3, 3, kTestSite), 9);
+  display.setScreenMode(0x12, kTestSite);
+  display.setScreenMode(0x13, kTestSite);
   EXPECT_EQ(display.textColor(), 15);
   EXPECT_EQ(display.textRow(), 1);
-  EXPECT_EQ(display.readPixel(3, 3), 0);
-  display.drawLine(0, 0, 0, 0, -1);
-  EXPECT_EQ(display.readPixel(0, 0), 15);
+  EXPECT_EQ(display.readPixel(3, 3, kTestSite), 0);
+  display.drawLine(0, 0, 0, 0, -1, kTestSite);
+  EXPECT_EQ(display.readPixel(0, 0, kTestSite), 15);
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "test_site.h"
+
 namespace {
 
 // The path text, or "error N" when the name is refused.
 std::string outcome(std::string_view name) {
   try {
-    return dosPath(name).text();
+    return dosPath(name, kTestSite).text();
   } catch (const ProgramStop& stop) {
     return "error " + std::to_string(stop.code);
   }
@@ -96,12 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"a~b!#$%&'()-@^_`{}", "C:\\A~B!#$%&.'()"}));
 
 TEST(DosPath, SplitsIntoFoldersAndName) {
-  DosPath path = dosPath("c:/pxpic\\sub/tester.pic");
+  DosPath path = dosPath("c:/pxpic\\sub/tester.pic", kTestSite);
   EXPECT_EQ(path.drive, 'C');
   EXPECT_EQ(path.folders, (std::vector<std::string>{"PXPIC", "SUB"}));
   EXPECT_EQ(path.name, "TESTER.PIC");
 
-  DosPath folder = dosPath("pxpic\\");
+  DosPath folder = dosPath("pxpic\\", kTestSite);
   EXPECT_EQ(folder.folders, std::vector<std::string>{"PXPIC"});
   EXPECT_EQ(folder.name, "");
 }

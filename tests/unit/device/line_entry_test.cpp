@@ -9,6 +9,7 @@
 #include "device/scan_codes.h"
 #include "fake_host.h"
 #include "host/keys/key_script.h"
+#include "test_site.h"
 
 namespace {
 
@@ -77,8 +78,8 @@ struct LineEntryTest : ::testing::Test {
   LineEntry entry{host, display, keyboard};
 
   void SetUp() override {
-    display.setScreenMode(0x13);
-    display.setTextColor(kInk);
+    display.setScreenMode(0x13, kTestSite);
+    display.setTextColor(kInk, kTestSite);
   }
   std::string screenRow(int row, int col, std::size_t count) const { return rowText(host.frame.pixels, row, col, count); }
 };
@@ -130,7 +131,7 @@ TEST_F(LineEntryTest, EditingKeysGiveTheLineTheCursorAndTheScreen) {
   for (const EditCase& c : cases) {
     SCOPED_TRACE("keys " + c.keys);
     display.clearScreen();
-    display.setTextCursor(5, 1);
+    display.setTextCursor(5, 1, kTestSite);
     host.bells = 0;
     typeKeys(host, c.keys + "{Enter}");
     EXPECT_EQ(entry.editLine(), c.line);
@@ -145,14 +146,14 @@ TEST_F(LineEntryTest, EditingKeysGiveTheLineTheCursorAndTheScreen) {
 
 TEST_F(LineEntryTest, KeysTypedAheadAreReadAsIfTypedDuringTheEntry) {
   for (char c : std::string("12\r")) host.keys.push(KeyEvent{static_cast<std::uint8_t>(c), 0, false});
-  display.setTextCursor(5, 1);
+  display.setTextCursor(5, 1, kTestSite);
   EXPECT_EQ(entry.editLine(), "12");
   EXPECT_EQ(screenRow(5, 1, 3), "12 ");
   EXPECT_TRUE(host.seen.empty());
 }
 
 TEST_F(LineEntryTest, TheLineIsShownFromWhereEditingStarts) {
-  display.setTextCursor(9, 20);
+  display.setTextCursor(9, 20, kTestSite);
   typeKeys(host, "abc{Left}{Left}{Backspace}{Enter}");
   EXPECT_EQ(entry.editLine(), "bc");
   EXPECT_EQ(display.textColumn(), 20);
@@ -161,7 +162,7 @@ TEST_F(LineEntryTest, TheLineIsShownFromWhereEditingStarts) {
 }
 
 TEST_F(LineEntryTest, TheEntryCursorIsShownWhileWaitingAndRemovedBeforeTheKey) {
-  display.setTextCursor(5, 1);
+  display.setTextCursor(5, 1, kTestSite);
   typeKeys(host, "12{Left}{Ins}{Enter}");
   EXPECT_EQ(entry.editLine(), "12");
   // Waits: before "1", "2", Left, Ins and Enter.
@@ -176,7 +177,7 @@ TEST_F(LineEntryTest, TheEntryCursorIsShownWhileWaitingAndRemovedBeforeTheKey) {
 }
 
 TEST_F(LineEntryTest, ALineLongerThanTheRowWrapsAndIsEditedAcrossTheWrap) {
-  display.setTextCursor(5, 35);
+  display.setTextCursor(5, 35, kTestSite);
   typeKeys(host, "abcdefghij{Home}{Del}{Right}{Right}{Right}{Right}{Right}{Right}{Enter}");
   EXPECT_EQ(entry.editLine(), "bcdefghij");
   EXPECT_EQ(screenRow(5, 35, 6), "bcdefg");
@@ -186,7 +187,7 @@ TEST_F(LineEntryTest, ALineLongerThanTheRowWrapsAndIsEditedAcrossTheWrap) {
 }
 
 TEST_F(LineEntryTest, ALineThatScrollsTheScreenIsStillEditedInPlace) {
-  display.setTextCursor(24, 1);
+  display.setTextCursor(24, 1, kTestSite);
   std::string typed;
   for (int i = 0; i < 45; ++i) typed += static_cast<char>('a' + i % 26);
   typeKeys(host, typed + "{Home}{Del}{Enter}");
@@ -199,7 +200,7 @@ TEST_F(LineEntryTest, ALineThatScrollsTheScreenIsStillEditedInPlace) {
 }
 
 TEST_F(LineEntryTest, AnInsertThatLengthensTheLineOverTheLastRowScrollsIt) {
-  display.setTextCursor(24, 1);
+  display.setTextCursor(24, 1, kTestSite);
   const std::string typed(40, 'a');
   typeKeys(host, typed + "{Home}{Ins}x{Enter}");
   EXPECT_EQ(entry.editLine(), "x" + typed);
@@ -212,7 +213,7 @@ TEST_F(LineEntryTest, AnInsertThatLengthensTheLineOverTheLastRowScrollsIt) {
 // A character in the last column leaves the text cursor past it: the line
 // ends only when the next character comes, or once when the caller ends it.
 TEST_F(LineEntryTest, ALineEndingInTheLastColumnLeavesAPendingWrap) {
-  display.setTextCursor(5, 1);
+  display.setTextCursor(5, 1, kTestSite);
   typeKeys(host, std::string(40, 'a') + "{Enter}");
   EXPECT_EQ(entry.editLine(), std::string(40, 'a'));
   EXPECT_EQ(display.textRow(), 5);
@@ -224,7 +225,7 @@ TEST_F(LineEntryTest, ALineEndingInTheLastColumnLeavesAPendingWrap) {
 }
 
 TEST_F(LineEntryTest, ARejectedAnswerFillingTheRowIsAskedAgainTwoRowsBelow) {
-  display.setTextCursor(5, 1);
+  display.setTextCursor(5, 1, kTestSite);
   const std::string answer = "1234567890123456789012345678901234567x";  // 38 after "? "
   typeKeys(host, answer + "{Enter}7{Enter}");
   EXPECT_EQ(entry.enterNumber(""), 7.0f);
@@ -236,9 +237,9 @@ TEST_F(LineEntryTest, ARejectedAnswerFillingTheRowIsAskedAgainTwoRowsBelow) {
 }
 
 TEST_F(LineEntryTest, AnEchoPastTheLastColumnOfRow24ScrollsAndLeavesRow25Alone) {
-  display.setTextCursor(25, 1);
+  display.setTextCursor(25, 1, kTestSite);
   display.writeChars("z");
-  display.setTextCursor(24, 1);
+  display.setTextCursor(24, 1, kTestSite);
   typeKeys(host, std::string(40, 'a') + "b{Enter}");
   EXPECT_EQ(entry.editLine(), std::string(40, 'a') + "b");
   EXPECT_EQ(screenRow(23, 1, 40), std::string(40, 'a'));
@@ -253,7 +254,7 @@ TEST_F(LineEntryTest, A256thCharacterBeepsAndChangesNothing) {
   for (std::string extra : {"8", "{Home}{Ins}8", "{Left}{Ins}8", "{Right}"}) {
     SCOPED_TRACE(extra);
     display.clearScreen();
-    display.setTextCursor(1, 1);
+    display.setTextCursor(1, 1, kTestSite);
     host.bells = 0;
     typeKeys(host, full + extra + "{Enter}");
     EXPECT_EQ(entry.editLine(), full);
@@ -263,7 +264,7 @@ TEST_F(LineEntryTest, A256thCharacterBeepsAndChangesNothing) {
   }
   // Overwriting inside a full line is no lengthening.
   display.clearScreen();
-  display.setTextCursor(1, 1);
+  display.setTextCursor(1, 1, kTestSite);
   host.bells = 0;
   typeKeys(host, full + "{Home}8{Enter}");
   EXPECT_EQ(entry.editLine(), "8" + full.substr(1));
@@ -273,7 +274,7 @@ TEST_F(LineEntryTest, A256thCharacterBeepsAndChangesNothing) {
 TEST_F(LineEntryTest, CtrlCAndCtrlBreakMoveToTheEndOfTheLineAndStop) {
   for (std::string stop : {"{Ctrl+C}", "{Ctrl+Break}"}) {
     SCOPED_TRACE(stop);
-    display.setTextCursor(5, 1);
+    display.setTextCursor(5, 1, kTestSite);
     host.script.clear();
     typeKeys(host, "123{Left}{Left}" + stop + "9{Enter}");
     try {
@@ -289,7 +290,7 @@ TEST_F(LineEntryTest, CtrlCAndCtrlBreakMoveToTheEndOfTheLineAndStop) {
 }
 
 TEST_F(LineEntryTest, ARejectedNumberIsAskedAgainTwoRowsBelow) {
-  display.setTextCursor(5, 1);
+  display.setTextCursor(5, 1, kTestSite);
   typeKeys(host, "abc{Enter}10{Enter}");
   EXPECT_EQ(entry.enterNumber(), 10.0f);
   EXPECT_EQ(screenRow(5, 1, 6), "? abc ");
@@ -307,7 +308,7 @@ TEST_F(LineEntryTest, AConversionErrorShowsItsMessageBeforeRedoFromStart) {
   for (const auto& [typed, message] : cases) {
     SCOPED_TRACE(typed);
     display.clearScreen();
-    display.setTextCursor(5, 1);
+    display.setTextCursor(5, 1, kTestSite);
     typeKeys(host, typed + "{Enter}7{Enter}");
     EXPECT_EQ(entry.enterNumber(), 7.0f);
     EXPECT_EQ(screenRow(5, 1, typed.size() + 3), "? " + typed + " ");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fake_host.h"
+#include "test_site.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ struct Player {
 int codeOfStop(std::string_view tune) {
   Player player;
   try {
-    player.music.playMusic(tune);
+    player.music.playMusic(tune, kTestSite);
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.kind, StopKind::Error);
     return stop.code;
@@ -74,7 +75,7 @@ TEST(MusicTest, StartupTuneQueuesItsEntriesAndReturnsAtOnce) {
   for (std::string_view tune : {kStartupTune, std::string_view("MBO4T160L18CDEFGABADEFEC")}) {
     SCOPED_TRACE(tune);
     Player player;
-    player.music.playMusic(tune);
+    player.music.playMusic(tune, kTestSite);
     EXPECT_EQ(player.host.frames, 0);
     EXPECT_TRUE(player.host.speaker.playing());
     // The first note is sounding already and has left the queue.
@@ -89,7 +90,7 @@ TEST(MusicTest, StartupTuneQueuesItsEntriesAndReturnsAtOnce) {
 
 TEST(MusicTest, EachEntrySoundsForExactlyItsTicks) {
   Player player;
-  player.music.playMusic(kStartupTune);
+  player.music.playMusic(kStartupTune, kTestSite);
   std::vector<int> heard{player.host.speaker.currentDivisor()};
   while (player.host.speaker.playing()) {
     player.host.speaker.tick();
@@ -147,7 +148,7 @@ TEST(MusicTest, TunesGiveTheirEntries) {
   for (const TuneCase& c : kTunes) {
     SCOPED_TRACE(c.tune);
     Player player;
-    player.music.playMusic(c.tune);
+    player.music.playMusic(c.tune, kTestSite);
     player.playOut();
     EXPECT_EQ(player.log, c.entries);
   }
@@ -155,8 +156,8 @@ TEST(MusicTest, TunesGiveTheirEntries) {
 
 TEST(MusicTest, SettingsCarryOverBetweenCalls) {
   Player player;
-  player.music.playMusic("mbo2t240l8mlc");
-  player.music.playMusic("d");
+  player.music.playMusic("mbo2t240l8mlc", kTestSite);
+  player.music.playMusic("d", kTestSite);
   EXPECT_EQ(player.music.settings().octave, 2);
   EXPECT_EQ(player.music.settings().tempo, 240);
   EXPECT_EQ(player.music.settings().length, 8);
@@ -168,9 +169,9 @@ TEST(MusicTest, SettingsCarryOverBetweenCalls) {
 
 TEST(MusicTest, SecondCallWhilePlayingAppends) {
   Player player;
-  player.music.playMusic("mbcd");
+  player.music.playMusic("mbcd", kTestSite);
   for (int i = 0; i < 100; ++i) player.host.speaker.tick();
-  player.music.playMusic("e");
+  player.music.playMusic("e", kTestSite);
   player.playOut();
   EXPECT_EQ(player.log, (std::vector<Logged>{tone(1139, 262), rest(37), tone(1015, 262),
                                              rest(37), tone(904, 262), rest(37)}));
@@ -178,14 +179,14 @@ TEST(MusicTest, SecondCallWhilePlayingAppends) {
 
 TEST(MusicTest, SettingsOnlyQueueNothing) {
   Player player;
-  player.music.playMusic("mbo3t200l16");
+  player.music.playMusic("mbo3t200l16", kTestSite);
   EXPECT_FALSE(player.host.speaker.playing());
   EXPECT_TRUE(player.log.empty());
 }
 
 TEST(MusicTest, ForegroundReturnsWhenTheLastEntryHasBegun) {
   Player player;
-  player.music.playMusic("c");
+  player.music.playMusic("c", kTestSite);
   // The gap after the note has started: 262 ticks of 8 per frame.
   EXPECT_EQ(player.host.frames, 33);
   EXPECT_EQ(player.host.speaker.queued(), 0);
@@ -207,7 +208,7 @@ TEST(MusicTest, LongTuneWaitsForRoomAndKeepsItsOrder) {
     expected.push_back(tone(divisor, 262));
     expected.push_back(rest(37));
   }
-  player.music.playMusic(tune);
+  player.music.playMusic(tune, kTestSite);
   EXPECT_GT(player.host.frames, 0);
   player.playOut();
   EXPECT_EQ(player.log, expected);
@@ -227,14 +228,14 @@ TEST(MusicTest, MalformedTunesStopWithIllegalFunctionCall) {
 
 TEST(MusicTest, NotesBeforeAnErrorStayQueued) {
   Player player;
-  EXPECT_THROW(player.music.playMusic("mbcdz"), ProgramStop);
+  EXPECT_THROW(player.music.playMusic("mbcdz", kTestSite), ProgramStop);
   EXPECT_EQ(player.host.speaker.queued(), 4);
   EXPECT_FALSE(player.host.speaker.playing());
 }
 
 TEST(MusicTest, StopSilencesAtOnce) {
   Player player;
-  player.music.playMusic(kStartupTune);
+  player.music.playMusic(kStartupTune, kTestSite);
   for (int i = 0; i < 10; ++i) player.host.speaker.tick();
   player.music.stopMusic();
   EXPECT_EQ(player.host.speaker.currentDivisor(), 0);

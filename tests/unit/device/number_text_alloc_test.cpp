@@ -4,6 +4,7 @@
 #include "device/drive.h"
 #include "device/number_text.h"
 #include "device/scan_number.h"
+#include "test_site.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -114,18 +115,18 @@ TEST_F(NumberTextAllocation, WritingAndReadingLinesAllocatesNothing) {
   std::vector<float> readBack(values.size());
 
   DataFile file(Drive(root_).opener());
-  file.openForWriting("NUMBERS.DAT");
+  file.openForWriting("NUMBERS.DAT", kTestSite);
   std::size_t beforeWriting = allocations;
-  for (float v : values) file.writeNumber(v);
+  for (float v : values) file.writeNumber(v, kTestSite);
   std::size_t writing = allocations - beforeWriting;
-  file.closeFile();
+  file.closeFile(kTestSite);
 
-  file.openForReading("NUMBERS.DAT");
+  file.openForReading("NUMBERS.DAT", kTestSite);
   std::size_t beforeReading = allocations;
-  for (float& v : readBack) v = static_cast<float>(file.readNumber());
-  bool atEnd = file.atEndOfFile();
+  for (float& v : readBack) v = static_cast<float>(file.readNumber(NumberTarget::Single, kTestSite));
+  bool atEnd = file.atEndOfFile(kTestSite);
   std::size_t reading = allocations - beforeReading;
-  file.closeFile();
+  file.closeFile(kTestSite);
 
   EXPECT_EQ(writing, 0u);
   EXPECT_EQ(reading, 0u);

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <regex>
+#include <vector>
 
 #include "fake_host.h"
+#include "temp_folder.h"
+#include "test_site.h"
 
 namespace {
 
@@ -25,19 +30,52 @@ TEST(Report, LineNamesMessageModuleAndSite) {
   for (auto [code, text] : messages) EXPECT_EQ(errorMessage(code), text) << code;
 }
 
-TEST(Report, EachCallSiteHasItsOwnStableAddress) {
-  auto here = [](const Where& w = Where::current()) { return siteOf(w); };
-  ErrorSite a = here();
-  ErrorSite b = here();
-  EXPECT_EQ(a.module, b.module);
-  EXPECT_NE(a.call, b.call);
+// A failure deep inside a service (a number's conversion, a name's rules, the
+// drive's walk, a tune, a buffer written out) is reported at the site the
+// program gave that service, each at its own.
+TEST(Report, AFailureDeepInsideAServiceIsReportedAtTheSiteItWasGiven) {
+  TempFolder root{"pentra2-sites"};
+  FakeHost host;
+  const FileTransfer failingWrites{::read, [](int, const void*, std::size_t) -> ssize_t {
+                                     errno = EIO;
+                                     return -1;
+                                   }};
+  Devices dev(host, root.path(), failingWrites);
+  dev.display.setScreenMode(0x13, kTestSite);
+  struct Case {
+    ErrorSite site;
+    int code;
+    std::function<void(ErrorSite)> call;
+  };
+  const std::vector<Case> cases = {
+      {{0x0A01, 0x0001}, 6, [&](ErrorSite at) { dev.display.drawLine(0, 0, 5, 5, 40000, at); }},
+      {{0x0A01, 0x0002}, 6, [&](ErrorSite at) { dev.display.setTextCursor(1, 1e6, at); }},
+      {{0x0A02, 0x0001}, 64, [&](ErrorSite at) { dev.file.openForReading("bad*name", at); }},
+      {{0x0A02, 0x0002}, 76, [&](ErrorSite at) { dev.file.openForReading("nofolder\\x.pic", at); }},
+      {{0x0A02, 0x0003}, 53, [&](ErrorSite at) { dev.drive.listFolder("nofolder\\", at); }},
+      {{0x0A03, 0x0001}, 5, [&](ErrorSite at) { dev.music.playMusic("cdz", at); }},
+      {{0x0A04, 0x0001}, 57,
+       [&](ErrorSite at) {
+         dev.file.openForWriting("a.dat", kTestSite);
+         dev.file.writeNumber(1, kTestSite);
+         dev.file.closeFile(at);
+       }},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call(c.site);
+      ADD_FAILURE() << "no stop for " << reportLine(c.code, c.site);
+    } catch (const ProgramStop& stop) {
+      EXPECT_EQ(reportLine(stop.code, stop.site), reportLine(c.code, c.site));
+    }
+  }
 }
 
 TEST(ClosingSequence, AnErrorIsReportedAndEndsWithStatusZero) {
   FakeHost host;
   int status = runProgram(host, fs::current_path(), [](Devices& dev) {
-    dev.display.setScreenMode(0x13);
-    dev.display.setTextCursor(26, 1);
+    dev.display.setScreenMode(0x13, kTestSite);
+    dev.display.setTextCursor(26, 1, kTestSite);
   });
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(std::regex_match(host.console, std::regex("\r\nIllegal function call in module PENTRA2  at address "
@@ -52,9 +90,9 @@ TEST(ClosingSequence, AnInteractiveConsoleGetsTheKeyPromptAfterTypedAheadKeysAre
   host.type("z");
   bool typedAheadSurvived = false;
   runProgram(host, fs::current_path(), [&](Devices& dev) {
-    dev.display.setScreenMode(0x13);
+    dev.display.setScreenMode(0x13, kTestSite);
     dev.host.keys.push(KeyEvent{'a', 0, false});  // typed before the prompt
-    dev.display.setTextColor(300);
+    dev.display.setTextColor(300, kTestSite);
   });
   typedAheadSurvived = !host.keys.empty();
   EXPECT_FALSE(typedAheadSurvived);
@@ -67,7 +105,7 @@ TEST(ClosingSequence, QuitWritesNothingAndDoesNotWait) {
   host.interactive = true;
   host.type("z");
   EXPECT_EQ(runProgram(host, fs::current_path(), [](Devices& dev) {
-              dev.display.setScreenMode(0x13);
+              dev.display.setScreenMode(0x13, kTestSite);
               endProgram();
             }),
             0);
@@ -80,7 +118,7 @@ TEST(ClosingSequence, BreakInALineEntryWritesBreakAfterTheTypedText) {
   host.type("12");
   host.script.push_back(KeyEvent{3, 0, false});
   runProgram(host, fs::current_path(), [](Devices& dev) {
-    dev.display.setScreenMode(0x13);
+    dev.display.setScreenMode(0x13, kTestSite);
     dev.entry.enterNumber();
   });
   EXPECT_EQ(host.console, "*Break*");
@@ -91,9 +129,9 @@ TEST(ClosingSequence, TheReportIsDrawnOnTheGraphicsScreenOnlyForATerminal) {
     FakeHost host;
     host.terminal = terminal;
     runProgram(host, fs::current_path(), [](Devices& dev) {
-      dev.display.setScreenMode(0x13);
-      dev.display.setTextCursor(10, 1);
-      dev.display.setTextColor(999);
+      dev.display.setScreenMode(0x13, kTestSite);
+      dev.display.setTextCursor(10, 1, kTestSite);
+      dev.display.setTextColor(999, kTestSite);
     });
     int lit = 0;
     for (int y = 80; y < 96; ++y)

@@ -10,6 +10,7 @@
 #include "device/drive.h"
 #include "fake_host.h"
 #include "temp_folder.h"
+#include "test_site.h"
 
 namespace {
 
@@ -62,19 +63,19 @@ TEST(ShortNames, TheDriveListsAndOpensAliases) {
 
   Drive drive(root.path());
   std::vector<std::string> shown;
-  for (const auto& entry : drive.listFolder("pxpic\\").entries) shown.push_back(entry.name);
+  for (const auto& entry : drive.listFolder("pxpic\\", kTestSite).entries) shown.push_back(entry.name);
   std::sort(shown.begin(), shown.end());
   EXPECT_EQ(shown, (std::vector<std::string>{"KCACHE~1.PIC", "OLDDRA~1", "queen.pic"}));
 
   DataFile file(drive.opener());
   for (const auto& [name, value] : std::vector<std::pair<std::string, double>>{
            {"pxpic\\kcache~1.pic", 7}, {"pxpic\\QUEEN.PIC", 8}, {"pxpic\\olddra~1\\a.pic", 9}}) {
-    file.openForReading(name);
-    EXPECT_EQ(file.readNumber(), value) << name;
-    file.closeFile();
+    file.openForReading(name, kTestSite);
+    EXPECT_EQ(file.readNumber(NumberTarget::Single, kTestSite), value) << name;
+    file.closeFile(kTestSite);
   }
-  EXPECT_EQ(stopCodeOf([&] { file.openForReading("pxpic\\kcache~2.pic"); }), 53);
-  EXPECT_EQ(stopCodeOf([&] { file.openForReading("pxpic\\kcachegr.pic"); }), 53);
+  EXPECT_EQ(stopCodeOf([&] { file.openForReading("pxpic\\kcache~2.pic", kTestSite); }), 53);
+  EXPECT_EQ(stopCodeOf([&] { file.openForReading("pxpic\\kcachegr.pic", kTestSite); }), 53);
 }
 
 }  // namespace

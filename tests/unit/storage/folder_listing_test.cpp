@@ -14,6 +14,7 @@
 
 #include "fake_host.h"
 #include "temp_folder.h"
+#include "test_site.h"
 
 namespace fs = std::filesystem;
 
@@ -132,12 +133,12 @@ TEST_F(FolderListingTest, EntriesPerLineFollowTheScreenWidth) {
   fs::create_directory(root_ / "pxpic");
   addFiles({"A.PIC", "B.PIC", "C.PIC", "D.PIC", "E.PIC"});
 
-  display_.setScreenMode(0x12);
+  display_.setScreenMode(0x12, kTestSite);
   listDirectory(display_, drive_, "pxpic\\");
   EXPECT_EQ(display_.textRow(), 5);  // header, 4 + 3 entries, free space
   EXPECT_EQ(display_.textColumn(), 1);
 
-  display_.setScreenMode(0x13);
+  display_.setScreenMode(0x13, kTestSite);
   listDirectory(display_, drive_, "pxpic\\");
   EXPECT_EQ(display_.textRow(), 7);  // header, 2 + 2 + 2 + 1 entries, free space
 }

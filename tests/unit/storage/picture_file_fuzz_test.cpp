@@ -18,6 +18,7 @@
 #include "storage/picture_file.h"
 #include "storage/picture_walk.h"
 #include "temp_folder.h"
+#include "test_site.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ class PictureFuzz : public testing::Test {
     int fileCode = stopCodeOf([&] {
       box = readPictureFile(dev_.file, kPath, [&](float x, float y, float c) { sink(x, y, c); });
     });
-    dev_.file.closeFile();
+    dev_.file.closeFile(kTestSite);
     // Every value takes at least one byte of the file.
     EXPECT_LE(sink.puts.size(), bytes.size());
     if (fileCode == -1) {
@@ -111,9 +112,9 @@ class PictureFuzz : public testing::Test {
     // stops with "Overflow" at the first one outside -32768..32767.
     std::size_t drawable = 0;
     while (drawable < sink.puts.size() && fitsSixteenBits(sink.puts[drawable].colour)) ++drawable;
-    dev_.display.setTextColor(7);
+    dev_.display.setTextColor(7, kTestSite);
     int screenCode = stopCodeOf([&] { readPicture(dev_, kPath); });
-    dev_.file.closeFile();
+    dev_.file.closeFile(kTestSite);
     EXPECT_EQ(screenCode, drawable < sink.puts.size() ? error::Overflow : fileCode);
     EXPECT_EQ(host_.frame.pixels.size(), static_cast<std::size_t>(kWidth * kHeight));
     expectScreenOf(std::vector<Put>(sink.puts.begin(), sink.puts.begin() + drawable));
@@ -145,7 +146,7 @@ class PictureFuzz : public testing::Test {
     }
   }
 
-  void SetUp() override { dev_.display.setScreenMode(0x13); }
+  void SetUp() override { dev_.display.setScreenMode(0x13, kTestSite); }
 
   TempFolder drive_{"picture_fuzz", {"pxpic"}};  // drive C:
   FakeHost host_;
@@ -232,7 +233,7 @@ TEST_P(OddFiles, FinishOrStopAsExpected) {
   int code = stopCodeOf([&] {
     readPictureFile(dev_.file, kPath, [&](float x, float y, float c) { sink(x, y, c); });
   });
-  dev_.file.closeFile();
+  dev_.file.closeFile(kTestSite);
   EXPECT_EQ(code, odd.code);
   if (odd.code == -1) {
     EXPECT_EQ(sink.puts.size(), odd.values);

@@ -14,6 +14,7 @@
 #include "fake_host.h"
 #include "file_bytes.h"
 #include "temp_folder.h"
+#include "test_site.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST(PictureSave, AClosedWindowEndsASaveAndKeepsTheOldPicture) {
   host.closeAfterLooks = 100;  // looked at once a row: 178 rows
   bool ended = false;
   runProgram(host, start.path(), [&](Devices& dev) {
-    dev.display.setScreenMode(0x13);
+    dev.display.setScreenMode(0x13, kTestSite);
     writePicture(dev, "pxpic\\p.pic", SaveBox{0, 319, 20, 199});
     ended = true;
   });

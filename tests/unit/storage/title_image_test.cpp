@@ -13,6 +13,7 @@
 #include "device/drive.h"
 #include "fake_host.h"
 #include "temp_folder.h"
+#include "test_site.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ struct Screen {
   Display display{host};
 
   explicit Screen(int mode = 0x13, std::uint8_t background = 77) {
-    if (mode != 0) display.setScreenMode(mode);
+    if (mode != 0) display.setScreenMode(mode, kTestSite);
     std::fill(host.frame.pixels.begin(), host.frame.pixels.end(), background);
   }
   int at(int x, int y) const { return pixelAt(host, x, y); }
