@@ -22,6 +22,10 @@
 # Otherwise the free-space line of listing screens is masked as above and
 # the full disk is skipped.
 set -uo pipefail
+if (($# != 2)); then
+  echo "usage: bench/program_compare.sh OLD_PENTRA2_HEADLESS NEW_PENTRA2_HEADLESS" >&2
+  exit 2
+fi
 old=$(realpath "$1")
 new=$(realpath "$2")
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,6 +51,12 @@ mkdir -p "$work/old/run" "$work/new/run"
 if [[ $(id -u) == 0 ]] && mount -t tmpfs -o size=64m tmpfs "$work/old/run" 2>/dev/null; then
   mounts+=("$work/old/run")
   mount -t tmpfs -o size=64m tmpfs "$work/new/run" && mounts+=("$work/new/run") && own_disks=1
+fi
+terminal=""
+if command -v script >/dev/null; then
+  terminal=1
+else
+  echo "SKIP the runs on a terminal: needs script(1) (util-linux)"
 fi
 masks=()
 [[ ${ADDRESSES:-} == ignore ]] && masks+=(address)
@@ -163,10 +173,10 @@ run_side() {
   mkdir "$dir/run/pxpic"
   cp -r "$repo/pxdat" "$dir/run/"
   seed "$dir/run" "$setup"
-  local args=(--dir run --screen screen.png --tones tones.txt) terminal="" redirected=--redirected option
+  local args=(--dir run --screen screen.png --tones tones.txt) on_terminal="" redirected=--redirected option
   for option; do
     case $option in
-      tty) terminal=1 redirected="" ;;
+      tty) on_terminal=1 redirected="" ;;
       plain) redirected="" ;;
       keysfile) printf '%s' "$keys" >"$dir/keys.txt" && args+=(--keys-file keys.txt) ;;
       *) args+=("$option") ;;
@@ -174,7 +184,7 @@ run_side() {
   done
   [[ " $* " == *" keysfile "* ]] || args+=(--keys "$keys")
   [[ -n $redirected ]] && args+=("$redirected")
-  if [[ -n $terminal ]]; then
+  if [[ -n $on_terminal ]]; then
     (cd "$dir" && timeout 20 script -qec "$(printf '%q ' "$program" "${args[@]}") 2>$(printf '%q' "$work/$side.stderr")" \
       /dev/null </dev/null >"$work/$side.stdout")
   else
@@ -183,12 +193,47 @@ run_side() {
   echo $? >"$work/$side.status"
 }
 
-# listing DIR: type, mode and path of everything under DIR, sorted.
-listing() { (cd "$1" && find . -mindepth 1 -printf '%y %m %P\n' | LC_ALL=C sort); }
-# outputs SIDE: the files a run wrote beside its drawing folder (the key file
-# is an input).
-outputs() { (cd "$work/$1" && find . \( -path ./run -o -path ./keys.txt \) -prune -o -printf '%y %m %P\n' | LC_ALL=C sort); }
-address_masked() { sed -E 's/at address [0-9A-F]{4}:[0-9A-F]{4}/at address XXXX:XXXX/g' "$1"; }
+# listing DIR [NAME...]: type, mode and path of everything under DIR but
+# the NAMEs at its top, sorted.
+listing() {
+  local dir=$1 name prune=()
+  shift
+  for name; do prune+=(-path "./$name" -prune -o); done
+  (cd "$dir" && find . -mindepth 1 "${prune[@]}" -printf '%y %m %P\n' | LC_ALL=C sort)
+}
+
+# tree_differences FOLDER [NAME...]: adds to the caller's what and masked
+# what differs between $work/old/FOLDER and $work/new/FOLDER, the NAMEs at
+# the top left out: the listing, then each file, screens through screens.py.
+tree_differences() {
+  local folder=$1 kind mode file detail
+  cmp -s <(listing "$work/old/$folder" "${@:2}") <(listing "$work/new/$folder" "${@:2}") || what+=" listing(${folder:-outputs})"
+  while read -r kind mode file; do
+    [[ $kind == f && -f $work/new/$folder/$file ]] || continue
+    cmp -s "$work/old/$folder/$file" "$work/new/$folder/$file" && continue
+    if [[ $file == *.png ]]; then
+      detail=$(python3 "$work/screens.py" "$repo/tests/e2e" "$repo/src/device/font_data.cpp" \
+        "$work/old/$folder/$file" "$work/new/$folder/$file" "${masks[@]}")
+      if [[ $? == 3 ]]; then
+        masked+=" $file($detail)"
+      else
+        what+=" $file($detail)"
+      fi
+    else
+      what+=" $folder$file"
+    fi
+  done < <(listing "$work/old/$folder" "${@:2}")
+}
+
+# stdout_of SIDE: the standard output of SIDE as compared: with
+# ADDRESSES=ignore the report's address masked.
+stdout_of() {
+  if [[ ${ADDRESSES:-} == ignore ]]; then
+    sed -E 's/at address [0-9A-F]{4}:[0-9A-F]{4}/at address XXXX:XXXX/g' "$work/$1.stdout"
+  else
+    cat "$work/$1.stdout"
+  fi
+}
 
 ran=0
 differed=0
@@ -199,57 +244,35 @@ compare() {
   local name=$1
   shift
   local setup=$1
-  if [[ ,$setup, == *,tiny,* && -z $own_disks ]]; then
-    return
-  fi
+  [[ ,$setup, == *,tiny,* && -z $own_disks ]] && return
+  [[ " $* " == *" tty "* && -z $terminal ]] && return
   run_side old "$old" "$@"
   run_side new "$new" "$@"
   ran=$((ran + 1))
   [[ -n ${SHOW:-} ]] && echo "$name: $(cat "$work/new.status") $(head -c 300 "$work/new.stderr")"
-  local what="" masked="" file
+  local what="" masked="" mount
   cmp -s "$work/old.status" "$work/new.status" || what+=" status($(cat "$work/old.status")/$(cat "$work/new.status"))"
   if ! cmp -s "$work/old.stdout" "$work/new.stdout"; then
-    if [[ ${ADDRESSES:-} == ignore ]] && cmp -s <(address_masked "$work/old.stdout") <(address_masked "$work/new.stdout"); then
+    if cmp -s <(stdout_of old) <(stdout_of new); then
       masked+=" stdout(address)"
     else
       what+=" stdout"
     fi
   fi
   cmp -s "$work/old.stderr" "$work/new.stderr" || what+=" stderr"
-  # The drawing folder: its listing and each file.
-  cmp -s <(listing "$work/old/run") <(listing "$work/new/run") || what+=" listing"
-  while read -r file; do
-    [[ -f $work/new/run/$file ]] && ! cmp -s "$work/old/run/$file" "$work/new/run/$file" && what+=" file($file)"
-  done < <(cd "$work/old/run" && find . -type f -printf '%P\n' | LC_ALL=C sort)
-  # The screens, snaps and tones beside it.
-  cmp -s <(outputs old) <(outputs new) || what+=" outputs"
-  while read -r kind mode file; do
-    [[ $kind == f ]] || continue
-    [[ -f $work/new/$file ]] || continue
-    cmp -s "$work/old/$file" "$work/new/$file" && continue
-    if [[ $file == *.png ]]; then
-      local detail
-      detail=$(python3 "$work/screens.py" "$repo/tests/e2e" "$repo/src/device/font_data.cpp" \
-        "$work/old/$file" "$work/new/$file" "${masks[@]}")
-      if [[ $? == 3 ]]; then
-        masked+=" $file($detail)"
-      else
-        what+=" $file($detail)"
-      fi
-    else
-      what+=" $file"
-    fi
-  done < <(outputs old)
+  # The drawing folder, and the screens, snaps and tones beside it.
+  tree_differences run/
+  tree_differences "" run keys.txt
   if [[ -n $what ]]; then
     differed=$((differed + 1))
     echo "DIFFERENT $name:$what"
-    diff <(address_masked "$work/old.stdout") <(address_masked "$work/new.stdout") | head -4
+    diff <(stdout_of old) <(stdout_of new) | head -4
     diff "$work/old.stderr" "$work/new.stderr" | head -4
   elif [[ -n $masked ]]; then
     masked_runs=$((masked_runs + 1))
     echo "MASKED $name:$masked"
   fi
-  for file in "${small[@]}"; do umount "$file"; done
+  for mount in "${small[@]}"; do umount "$mount"; done
   small=()
 }
 
