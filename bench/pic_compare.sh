@@ -19,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/in"
 "$new" palette "$work/in/swatch.png" >/dev/null
 
-python3 - "$work/in" "$(dirname "$0")/../tests/e2e" <<'PY'
+python3 - "$work/in" "$(dirname "$0")/../tests/lib" <<'PY'
 import struct, sys, zlib
 folder = sys.argv[1]
 sys.path.insert(0, sys.argv[2])

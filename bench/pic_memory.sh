@@ -25,7 +25,7 @@ trap 'rm -rf "$work"' EXIT
 # palette colour.
 "$build/pentra2-pic" palette "$work/swatch.png" >/dev/null
 png() {
-  python3 - "$repo/tests/e2e" "$work/swatch.png" "$@" <<'EOF'
+  python3 - "$repo/tests/lib" "$work/swatch.png" "$@" <<'EOF'
 import struct, sys, zlib
 sys.path.insert(0, sys.argv[1])
 from make_png import chunk

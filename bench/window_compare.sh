@@ -3,7 +3,7 @@
 # the title, the editor and the Load listing at 960x720, at other window
 # sizes and at the screen's size (what fullscreen gives; without a window
 # manager Xvfb does not make a window fullscreen), each capture compared with
-# the screen scaled as the GPU path draws it (tests/e2e/window_pixels.py)
+# the screen scaled as the GPU path draws it (tests/lib/window_pixels.py)
 # and with the same capture of the other program. The editor and listing
 # are compared with the program's own F12 screenshot (the listing shows the
 # disk's free space, which changes between runs), the title with the one of
@@ -14,13 +14,15 @@
 # Programs are named by absolute paths. Each runs as it chooses its path; OLD_PENTRA2 may be
 # "env SDL_RENDER_DRIVER=opengl build/pentra2" (quoted) for the GPU path.
 # KEEP=1 keeps the captures. HEADLESS (default: pentra2-headless beside NEW_PENTRA2) makes the screens
-# the captures are compared with. Prints a Markdown table; nothing passes
-# or fails.
+# the captures are compared with; window_capture (tests/lib/window_capture.c, built with the window
+# program) beside it captures the window. Prints a Markdown table; nothing passes or fails.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 old=$1 new=$2
 headless=$(realpath "${3:-$(dirname "${new##* }")/pentra2-headless}")
-pixels=$repo/tests/e2e/window_pixels.py
+pixels=$repo/tests/lib/window_pixels.py
+window_capture=$(dirname "$headless")/window_capture
+[[ -x $window_capture ]] || { echo "window_compare: $window_capture is missing (built with the window program and the tests)" >&2; exit 1; }
 sizes=("960x720" "800x500" "1100x900" "1280x1024")
 
 work=$(mktemp -d)
@@ -37,7 +39,6 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$wor
 xvfb_pid=$!
 for _ in {1..100}; do [[ -s $work/display ]] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-cc -o "$work/window_capture" "$repo/tests/e2e/window_capture.c" -lX11
 unset WAYLAND_DISPLAY
 
 folder() {
@@ -72,7 +73,7 @@ screenshot() {
 # capture NAME: the window, the program stopped so that no frame tears it.
 capture() {
   kill -STOP "$program_pid"
-  "$work/window_capture" "$window" "$work/$1.ppm"
+  "$window_capture" "$window" "$work/$1.ppm"
   kill -CONT "$program_pid"
 }
 

@@ -6,7 +6,7 @@
 # leaves the folder as it was. The launcher's refusals.
 # $1 = pentra2-headless of the build (the build folder is its folder), $2 =
 # the source folder.
-source "$2/tests/e2e/test_lib.sh"
+source "$2/tests/lib/test_lib.sh"
 build=$(dirname "$runner")
 source_dir=$(cd "$2" && pwd)
 program_pid=""
@@ -24,7 +24,7 @@ give_up() {
   exit 1
 }
 
-source "$source_dir/tests/e2e/xvfb_lib.sh"
+source "$helpers/xvfb_lib.sh"
 
 version=$("$runner" --version | cut -d' ' -f2)
 [[ $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || give_up "pentra2-headless --version: $version"
@@ -145,7 +145,7 @@ timeout 5 xdotool key F12
 wait_until 10 eval 'compgen -G "$folder/pentra2-*.png" >/dev/null' || give_up "F12 wrote no screenshot"
 sleep 0.2
 "$bin/pentra2-pic" from-dat "$folder/PXDAT/PENTRA2.DAT" "$work/title.png" || fail "from-dat failed"
-python3 - "$folder"/pentra2-*.png "$work/title.png" "$source_dir/tests/e2e" <<'EOF' || fail "the screenshot does not show the title image"
+python3 - "$folder"/pentra2-*.png "$work/title.png" "$helpers" <<'EOF' || fail "the screenshot does not show the title image"
 import sys
 sys.path.insert(0, sys.argv[3])
 from screen import Screen

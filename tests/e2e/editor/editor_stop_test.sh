@@ -2,7 +2,7 @@
 # The ways out of the editor: "q", "Q", "x" and "X" end the program at once;
 # Ctrl+C or Ctrl+Break during a question ends it with "*Break*"; in the
 # command loop the two do nothing.
-source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
 
 run moved '{Enter}6'
 

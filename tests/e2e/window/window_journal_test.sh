@@ -6,8 +6,8 @@
 # an item replays what it holds; the Load listing is the same byte for byte
 # with and without journals; a read-only folder gets none and runs as before.
 # Started with $1 = pentra2-headless (pentra2 is beside it), $2 = the source folder.
-source "$(dirname "$0")/test_lib.sh"
-source "$(dirname "$0")/window_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
+source "$helpers/window_lib.sh"
 headless=$runner
 pic=$(dirname "$headless")/pentra2-pic
 
@@ -123,7 +123,7 @@ check "cut journal: not the screen after the Save" cmp -s "$work/cut.png" "$save
 
 # The timelapse: its first frame is the editor after the title, its last the
 # drawing before the fatal Load, each pixel 5 x 6.
-frames=(python3 "$source_dir/tests/e2e/apng_frames.py" "$work/timelapse.png")
+frames=(python3 "$helpers/apng_frames.py" "$work/timelapse.png")
 "$pic" timelapse "$journal" "$work/timelapse.png" --aspect 2>"$work/timelapse.err"
 check "timelapse: $(cat "$work/timelapse.err")" test -s "$work/timelapse.png"
 head -n 1 "$journal" >"$work/title.keys"

@@ -2,7 +2,7 @@
 # The drawing colour: "+" and "-" within 1..250, the "c" prompt with its
 # range rule, and a fractional colour printed with its fraction and drawn
 # rounded to the nearest even.
-source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
 
 # keys, then the colour printed at (2,16), the colour it is printed in, and
 # the colour of the cursor pixel at (155,110).

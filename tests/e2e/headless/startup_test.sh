@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The start-up: loading lines, the title frames, the tune, and the title
 # image's failures reported before the graphics screen.
-source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
 
 # The first title frame: image corner at x = 102, y = 50; texts in their
 # first colours (title 26, ping 20, credit 50).

@@ -3,7 +3,7 @@
 # cursor: upper-case letters other than L, Q and X, "r" for the Rotate of the
 # menu, the keypad with Num Lock off and other two-byte keys. "n" clears the
 # screen and builds the editor screen again; "d" shows nothing.
-source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
 
 run fresh '{Enter}'
 run moved '{Enter}6'

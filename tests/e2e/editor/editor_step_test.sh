@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # "m" raises the cursor step by one and prints it at (2,26) in the drawing
 # colour; from 9 it goes back to 1.
-source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
 
 # presses of "m", the step printed, where "6" then takes the cursor.
 while read -r presses step x; do

@@ -2,7 +2,7 @@
 # Save, end to end: the bytes of the picture files it writes, the border,
 # off-screen pixels, prompt texts inside the rectangle, cancel, saving twice.
 # $1 = the pentra2-headless program, $2 = the source folder.
-source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
 
 # lines FILE: the number of CR LF lines.
 lines() { grep -c $'\r$' "$1"; }

@@ -2,7 +2,7 @@
 # Flood ("f") and shade ("h"): column by column from the cursor's column to
 # the right, each column over the run of background through the start row,
 # up to the canvas frame or anything else drawn.
-source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
 
 frame_intact='only 3 5 25 314 25
 only 3 314 25 314 165

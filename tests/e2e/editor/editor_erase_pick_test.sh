@@ -3,7 +3,7 @@
 # drawing colour until it moves on); "p" takes the colour under the cursor
 # unless it is 0 or 16, and stops the program once the cursor is off the
 # screen.
-source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
 
 # A line in colour 4 from (150,110) to (155,110), the cursor back on its start.
 line='{Enter}+ 6 4'

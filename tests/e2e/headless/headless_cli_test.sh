@@ -2,7 +2,7 @@
 # The command line of pentra2-headless: usage errors, the end-of-run line,
 # the screen and tone outputs, snaps, --dir and output paths.
 # $1 = the pentra2-headless program, $2 = the source folder.
-source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
 
 # run NAME ARGS...: runs the runner in $work, keeping out/err/status.
 run() {

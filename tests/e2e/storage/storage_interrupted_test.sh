@@ -2,7 +2,7 @@
 # A Save killed half-way keeps the picture saved before under that name,
 # byte for byte; the next Save of that name clears what the killed one left.
 # $1 = the pentra2-headless program, $2 = the source folder.
-source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
 
 make_folder "$work/start"
 old=$' 149 \r\n 151 \r\n 109 \r\n 111 \r\n 3 \r\n'

@@ -4,7 +4,7 @@
 # Tests that need root (a read-only or a small mount) or a user other than
 # root are skipped with a message where they cannot run.
 # $1 = the pentra2-headless program, $2 = the source folder.
-source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
 
 # expect_report NAME KEYS MESSAGE SITE [RUNNER-PREFIX...]: the program in
 # folder NAME stops with MESSAGE at the address SITE, the same in every build.

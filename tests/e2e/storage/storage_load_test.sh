@@ -2,7 +2,7 @@
 # Load, end to end: a saved picture loaded back through the listing screen,
 # a picture under the menu, values past the rectangle, the listing screen.
 # $1 = the pentra2-headless program, $2 = the source folder.
-source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
 
 run_clean blank '{Enter}{snap blank.png}'
 

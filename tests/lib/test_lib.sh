@@ -1,11 +1,13 @@
 # Shared by every end-to-end test; sourced, not run.
 # The test is started with $1 = the pentra2-headless program, $2 = the source folder.
-# Sets runner (the program by absolute path), source_dir, font (the program's
+# Sets runner (the program by absolute path), source_dir, helpers (the folder
+# of this library and of the tests' other helpers), font (the program's
 # font table, for reading text off a screen), work (a scratch folder removed
 # at exit, after unmounting what a test added to mounts), failures and checks.
 set -u
 runner=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 source_dir=$(cd "$2" && pwd)
+helpers=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 font=$source_dir/src/device/font_data.cpp
 work=$(mktemp -d)
 mounts=()
@@ -34,7 +36,7 @@ finish() {
 }
 
 # screen COMMAND ARGS...: the screen and picture-file reader (see screen.py).
-screen() { python3 "$source_dir/tests/e2e/screen.py" "$@"; }
+screen() { python3 "$helpers/screen.py" "$@"; }
 
 # make_folder DIR: a drawing folder with a 3x2 title image and an empty picture folder.
 make_folder() {

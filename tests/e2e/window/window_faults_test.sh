@@ -12,8 +12,8 @@
 #   display connection killed end the program as Quit does: status 0,
 #   nothing said; during a long Save too, keeping the old picture.
 # Started with $1 = pentra2-headless (pentra2 is beside it), $2 = the source folder.
-source "$(dirname "$0")/test_lib.sh"
-source "$(dirname "$0")/window_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
+source "$helpers/window_lib.sh"
 burst_keys=${WINDOW_BURST_KEYS:-3000}
 
 # expect_end WHAT NAME STATUS OUT ERR: the run NAME ended with STATUS (124:
@@ -66,8 +66,6 @@ wait_for_end
 expect_quiet_quit "SIGTERM with SDL_VIDEODRIVER=offscreen"
 
 start_xvfb
-cc -o "$work/x_client" "$source_dir/tests/e2e/x_client.c" -lX11 2>"$work/cc.err" ||
-  give_up "cannot build x_client (libx11-dev comes with libsdl2-dev): $(cat "$work/cc.err")"
 reference fresh '{Enter}'
 
 # No sound device (none here, or one ALSA cannot have): the program runs
@@ -81,7 +79,7 @@ wait_for_end || give_up "no sound device: q did not end the program within 10 s"
 expect_quiet_quit "no sound device"
 
 # The chord burst, through the window and through pentra2-headless.
-python3 "$source_dir/tests/e2e/chord_burst.py" 10 "$burst_keys" >"$work/burst.keys"
+python3 "$helpers/chord_burst.py" 10 "$burst_keys" >"$work/burst.keys"
 burst_script=$(sed -n 1p "$work/burst.keys")
 read -r -a burst_xkeys < <(sed -n 2p "$work/burst.keys")
 reference burst_headless "{Enter}$burst_script"
@@ -104,7 +102,7 @@ fi
 # One Enter sent to the program's window the moment it is first mapped leaves
 # the title: the editor's first screen, not the title, and not a second pass
 # of the editor either.
-"$work/x_client" first-key Return >"$work/first_key_watch.out" 2>"$work/first_key_watch.err" &
+"$x_client" first-key Return >"$work/first_key_watch.out" 2>"$work/first_key_watch.err" &
 first_key_pid=$!
 wait_until 10 grep -qs ready "$work/first_key_watch.out" || give_up "x_client is not watching the display"
 start_program first_key SDL_AUDIODRIVER=dummy
@@ -134,7 +132,7 @@ while read -r how screen; do
   case $how in
     SIG*) kill -"${how#SIG}" "$program_pid" ;;
     destroy) timeout 5 xdotool windowclose "$window" ;;
-    kill) timeout 5 "$work/x_client" kill "$window" ;;
+    kill) timeout 5 "$x_client" kill "$window" ;;
   esac
   if ! wait_for_end; then
     fail "$how on the $screen: still running after 10 s"

@@ -2,7 +2,7 @@
 # Line editing in the radius question, seen from outside: the radius the
 # edited line gives, what the line shows while it is edited, and the beeps
 # (the console bell, byte 7 on standard output).
-source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
 
 bell=$'\a'
 

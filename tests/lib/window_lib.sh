@@ -1,12 +1,17 @@
 # Shared by the tests of the window program under Xvfb; sourced after
 # test_lib.sh, not run. Sets program (pentra2, beside pentra2-headless);
 # start_program runs it in a drawing folder of its own, named by
-# program_name, the screenshots of shoot land there.
+# program_name, the screenshots of shoot land there. Sets x_client and
+# window_capture, the X clients of x_client.c and window_capture.c, built
+# with the window program: ctest names them in PENTRA2_X_CLIENT and
+# PENTRA2_WINDOW_CAPTURE.
 program=$(dirname "$runner")/pentra2
+x_client=${PENTRA2_X_CLIENT:?names the x_client program of the build (ctest sets it)}
+window_capture=${PENTRA2_WINDOW_CAPTURE:?names the window_capture program of the build (ctest sets it)}
 program_pid=""
 program_name=""
 
-source "$(dirname "${BASH_SOURCE[0]}")/xvfb_lib.sh"
+source "$helpers/xvfb_lib.sh"
 
 # The program is killed outright (it only lives on here after a failure).
 cleanup() {

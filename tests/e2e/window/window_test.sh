@@ -6,23 +6,21 @@
 # disk audio driver records the start-up tune with the right pitches and
 # timing, and a window manager's close request ends the program too.
 # Started with $1 = pentra2-headless (pentra2 is beside it), $2 = the source folder.
-source "$(dirname "$0")/test_lib.sh"
-source "$(dirname "$0")/window_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
+source "$helpers/window_lib.sh"
 
 reference fresh '{Enter}'
 reference moved '{Enter}6666 '
 
 start_xvfb
-cc -o "$work/window_capture" "$source_dir/tests/e2e/window_capture.c" -lX11 2>"$work/cc.err" ||
-  give_up "cannot build window_capture (libx11-dev comes with libsdl2-dev): $(cat "$work/cc.err")"
 
 # shown_as SCREEN: the window shows the screenshot SCREEN scaled, within one
 # level (the present may follow the screenshot by a frame).
 shown_as() {
   local result
   for _ in {1..20}; do
-    "$work/window_capture" "$window" "$work/window.ppm" || return 1
-    result=$(python3 "$source_dir/tests/e2e/window_pixels.py" against "$1" "$work/window.ppm")
+    "$window_capture" "$window" "$work/window.ppm" || return 1
+    result=$(python3 "$helpers/window_pixels.py" against "$1" "$work/window.ppm")
     [[ $result =~ ^max\ [01]\  ]] && return 0
     sleep 0.1
   done
@@ -198,19 +196,15 @@ EOF
 # The second run: a close request from the window manager's side while the
 # title is showing (xdotool's windowclose would destroy the window instead).
 checks=$((checks + 1))
-if ! cc -o "$work/x_client" "$source_dir/tests/e2e/x_client.c" -lX11 2>"$work/cc.err"; then
-  fail "cannot build x_client (libx11-dev comes with libsdl2-dev): $(cat "$work/cc.err")"
-else
-  start_program closed SDL_AUDIODRIVER=dummy
-  if ! find_window; then
-    fail "second run: no window titled Pentra 2 within 10 s"
-  elif ! timeout 5 "$work/x_client" close "$window"; then
-    fail "x_client close failed"
-  elif ! wait_for_end; then
-    fail "close request: pentra2 still running after 10 s"
-  elif [[ $status != 0 ]]; then
-    fail "close request: exit status $status"
-  fi
+start_program closed SDL_AUDIODRIVER=dummy
+if ! find_window; then
+  fail "second run: no window titled Pentra 2 within 10 s"
+elif ! timeout 5 "$x_client" close "$window"; then
+  fail "x_client close failed"
+elif ! wait_for_end; then
+  fail "close request: pentra2 still running after 10 s"
+elif [[ $status != 0 ]]; then
+  fail "close request: exit status $status"
 fi
 
 finish

@@ -2,7 +2,7 @@
 # The editor screen as the title hands over to it: the canvas frame, the
 # menu labels and their colours, the hot-key letters, the status values;
 # then what the first key pass reprints.
-source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
 
 run fresh '{Enter}'
 expect_ended fresh script

@@ -2,7 +2,7 @@
 # The two-point line tool: space starts a rubber-band line at the cursor,
 # movement keys erase the old band in colour 0 and draw the new one, a second
 # space fixes it, and moving on leaves the committed line as it is.
-source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
 
 # While stretching: only the band from the anchor to the cursor is drawn.
 run stretching '{Enter}++ 666'

@@ -4,7 +4,7 @@
 # draws the cursor pixel in the drawing colour. The other directions, the
 # pixel under the cursor restored when it moves on, and a cursor off the
 # screen.
-source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
 
 run right '{Enter}6'
 expect_ended right script

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The circle tool through the radius question, rejected answers with
 # "Redo from start", and radii the display refuses.
-source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
 
 # Radius 10 around the cursor at (150,110): 52 pixels, 10 left and right,
 # 8 up and down; the question is asked at (4,13) and answered on row 5.

@@ -4,7 +4,7 @@
 # program converted and compared with its screen, palette files, colours,
 # --fit, off-screen warnings, --force, "-", and names Load opens.
 # $1 = the pentra2-headless program (pentra2-pic is built beside it), $2 = the source folder.
-source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
 pic=$(dirname "$runner")/pentra2-pic
 
 # run NAME ARGS...: runs pentra2-pic in $work, keeping out/err/status.
@@ -214,7 +214,7 @@ cmp -s "$work/large_back.pic" "$work/large_interior.pic" || fail "large: PIC -> 
 # with duplicate colours at their first index. An interlaced PNG too large
 # to hold is refused in one line before it is decoded.
 run swatch palette swatch.png
-python3 - "$work/swatch.png" "$work" "$source_dir/tests/e2e" <<'PY'
+python3 - "$work/swatch.png" "$work" "$helpers" <<'PY'
 import struct, sys, zlib
 folder = sys.argv[2]
 sys.path.insert(0, sys.argv[3])
@@ -352,7 +352,7 @@ cmp -s "$work/title_pipe.dat" "$source_dir/pxdat/PENTRA2.DAT" || fail "stdio: th
 # Colours: a ramp of RGB colours as the nearest colours, dithered, and both
 # limited to the editor's drawing range 1-250; a default-palette PNG keeps
 # its indices, and one outside --colors takes the nearest allowed colour.
-make_png="python3 $source_dir/tests/e2e/make_png.py"
+make_png="python3 $helpers/make_png.py"
 $make_png "$work/ramp.png" 256 16 ramp
 values_of() { tail -n +5 "$work/$1" | tr -d '\r ' | sort -n | uniq | xargs; }
 for mode in plain dither plain_1_250 dither_1_250; do
