@@ -4,7 +4,7 @@
 # (src/*/error_sites.h), so that different failures give different addresses
 # and the address in the README and the man page is what the program reports.
 # $1 = the pentra2-headless program, $2 = the source folder.
-source "$(dirname "$0")/test_lib.sh"
+source "$(dirname "$0")/../../lib/test_lib.sh"
 
 # report_of NAME: the last line NAME's run wrote, without its CR.
 report_of() { tail -n 1 "$work/$1.out" | tr -d '\r'; }
