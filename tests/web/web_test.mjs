@@ -330,11 +330,12 @@ const cases = [
   },
   {
     // The editor's screen; then key press to the changed canvas (the cursor
-    // moves), and the idle editor's share of a core: measured, not passed or failed.
+    // moves), and the idle editor's share of a core: measured, not passed or
+    // failed, once the title's tune has ended.
     name: 'editor',
     run: async () => {
       await openAndStart();
-      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await page.waitForFunction(() => window.pentra2.tones().length >= 26 && window.pentra2.waits() > 400);
       await typeKeys('{Enter}');
       await settled();
       samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}').frame, 'editor screen as in the runner');
