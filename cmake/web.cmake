@@ -6,7 +6,7 @@ add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
 # The page's own files and the title image.
-foreach(page_file index.html page.js pictures.js journals.js page.css)
+foreach(page_file index.html page.js pictures.js journals.js screen.js terminal.js keys.js sound.js drive.js lists.js page.css)
   configure_file(web/${page_file} "${PENTRA2_WEB_OUT}/${page_file}" COPYONLY)
 endforeach()
 configure_file(pxdat/PENTRA2.DAT "${PENTRA2_WEB_OUT}/PENTRA2.DAT" COPYONLY)

@@ -35,6 +35,10 @@ mergeInto(LibraryManager.library, {
   web_tone_log: function (sounding, divisor, ticks) {
     Module['page'].toneLog(sounding ? 'tone ' + divisor + ' ' + ticks : 'rest ' + ticks);
   },
+  web_sound: function (volume, rampSeconds, highestToneHz, bellHz, bellSeconds) {
+    Module['page'].sound({ volume: volume, rampSeconds: rampSeconds, highestToneHz: highestToneHz,
+                          bellHz: bellHz, bellSeconds: bellSeconds });
+  },
   web_journal_started: function (name) {
     Module['page'].journalStarted(UTF8ToString(name));
   },

@@ -8,6 +8,18 @@
 #include <functional>
 #include <mutex>
 
+// How the hosts sound the speaker and the console's bell: square waves at
+// kVolume of full scale, faded in and out over kRampSeconds so that no edge
+// clicks. A tone above kHighestToneHz plays as silence; the bell is a
+// kBellHz beep of kBellSeconds.
+namespace sound {
+inline constexpr double kVolume = 0.2;
+inline constexpr double kRampSeconds = 0.0015;
+inline constexpr double kHighestToneHz = 20000.0;
+inline constexpr double kBellHz = 900.0;
+inline constexpr double kBellSeconds = 0.12;
+}  // namespace sound
+
 struct NoteEntry {
   bool sounding = false;
   std::uint16_t ticks = 0;

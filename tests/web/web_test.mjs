@@ -3,6 +3,10 @@
 // tune's tone log and sound schedule, uploads and downloads of pictures,
 // the key journal of a run replayed by the runner.
 // Also prints the page's start time, size, key latency and idle CPU use.
+// The checks are named cases, run in order and each reported ok or FAIL by
+// its name; each starts in a browser profile of its own (no pictures, no
+// journals, no settings) with a folder of its own. WEB_TEST_CASE=NAME runs
+// that case alone.
 // usage: node web_test.mjs URL BUILD_DIR REPO_DIR
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -15,7 +19,8 @@ const [url, build, repo] = process.argv.slice(2);
 const headless = path.join(build, 'pentra2-headless');
 const converter = path.join(build, 'pentra2-pic');
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'pentra2-web-'));
-let failures = 0;
+let caseFolder = scratch;  // the running case's screenshots, downloads and runner folders
+let failures = 0;          // the running case's failed checks
 
 function check(ok, what) {
   console.log((ok ? 'ok   ' : 'FAIL ') + what);
@@ -26,7 +31,7 @@ function check(ok, what) {
 
 let folders = 0;
 function drawingFolder() {
-  const dir = path.join(scratch, 'run' + ++folders);
+  const dir = path.join(caseFolder, 'run' + ++folders);
   fs.mkdirSync(path.join(dir, 'pxpic'), { recursive: true });
   fs.cpSync(path.join(repo, 'pxdat'), path.join(dir, 'pxdat'), { recursive: true });
   return dir;
@@ -95,6 +100,19 @@ function pageKeys(script) {
   return keys;
 }
 
+// The editor and a drawing: lines, circle, colour, step, flood, keypad.
+const drawing = '{Enter}666 222 i10{Enter}+++m{Num4}{Num4} 88 c12{Enter}f';
+const saveKeys = 'sWEBTEST{Enter}2{Enter}';
+// A drawing saved as JOURNAL.PIC, for the key journals.
+const journalSession = drawing + 'sJOURNAL{Enter}2{Enter}';
+
+// The folder of the runner after the drawing and its Save.
+function savedByRunner() {
+  const dir = drawingFolder();
+  runHeadless(dir, drawing + saveKeys);
+  return dir;
+}
+
 // --- The page.
 
 const browser = await chromium.launch({
@@ -102,14 +120,16 @@ const browser = await chromium.launch({
   args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
          '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
 });
-// A browser profile of its own (storage, downloads) and its page.
-async function newProfile() {
-  const profile = await browser.newContext({ viewport: { width: 1000, height: 900 }, acceptDownloads: true });
-  const opened = await profile.newPage();
-  opened.on('pageerror', (error) => check(false, 'no script error on the page: ' + error.message));
-  return [profile, opened];
+let context = null;
+let page = null;
+// A browser profile of its own (storage, downloads) and its page, in place
+// of the one before.
+async function freshProfile() {
+  if (context) await context.close();
+  context = await browser.newContext({ viewport: { width: 1000, height: 900 }, acceptDownloads: true });
+  page = await context.newPage();
+  page.on('pageerror', (error) => check(false, 'no script error on the page: ' + error.message));
 }
-let [context, page] = await newProfile();
 
 async function openAndStart() {
   await page.goto(url);
@@ -175,106 +195,11 @@ async function pageFrame() {
   });
 }
 
-const started = Date.now();
-
-// The title, at the frame the page shows: the runner shows the same after
-// as many frames (its waits) as the page's program has waited, less one.
-await openAndStart();
-await page.waitForFunction(() => window.pentra2.frame().mode === 0x13 && window.pentra2.presented().count > 0);
-const titleAt = await page.evaluate(() => window.pentra2.presented().at);
-const sizes = ['pentra2.js', 'pentra2.wasm'].map((f) => fs.statSync(path.join(repo, 'build-web', f)).size);
-console.log(`measure: page opened -> title on the canvas ${titleAt.toFixed(0)} ms (the start click included)`);
-console.log(`measure: pentra2.js ${sizes[0]} + pentra2.wasm ${sizes[1]} = ${((sizes[0] + sizes[1]) / 1024).toFixed(0)} KiB`);
-await page.waitForFunction(() => window.pentra2.waits() > 40);
-const title = await page.evaluate(() => {
-  const f = window.pentra2.frame();
-  return { ...f, pixels: Array.from(f.pixels), waits: window.pentra2.waits() };
-});
-samePixels(title, runHeadless(drawingFolder(), `{wait ${title.waits - 1}}`).frame, 'title screen as in the runner');
-await page.screenshot({ path: path.join(scratch, 'page-title.png') });
-
-// The tune: the same tone log, each note scheduled for exactly its ticks.
-await page.waitForFunction(() => window.pentra2.tones().length >= 26 && window.pentra2.waits() > 400);
-const reference = runHeadless(drawingFolder(), '{wait 420}');
-const tones = await page.evaluate(() => window.pentra2.tones());
-check(JSON.stringify(tones) === JSON.stringify(reference.tones), `tone log of the tune as in the runner (${tones.length} entries)`);
-const sound = await page.evaluate(() => window.pentra2.sound());
-const kTickMs = 2048 / 1193182 * 1000;
-let exact = sound.length >= 2;
-const notes = reference.tones.map((line) => Number(line.split(' ').pop()));
-for (let i = 1; i < sound.length && i < notes.length; ++i) {
-  const ticks = (sound[i].atMs - sound[i - 1].atMs) / kTickMs;
-  if (Math.abs(ticks - notes[i - 1]) > 1e-6) exact = false;
-}
-sound.forEach(({ hz }, i) => {
-  const [kind, divisor] = (reference.tones[i] || '').split(' ');
-  const wanted = kind === 'tone' ? 1193182 / Number(divisor) : 0;
-  if (Math.abs(hz - wanted) > wanted * 0.01 || (wanted === 0 && hz !== 0)) exact = false;
-});
-if (!exact) console.log(JSON.stringify(sound), JSON.stringify(notes));
-check(exact, 'every note of the tune sounds at its pitch for its whole ticks');
-
-// The editor and a drawing: lines, circle, colour, step, flood, keypad.
-const drawing = '{Enter}666 222 i10{Enter}+++m{Num4}{Num4} 88 c12{Enter}f';
-await typeKeys('{Enter}');
-await settled();
-samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}').frame, 'editor screen as in the runner');
-
-// Key press to the changed canvas (the cursor moves), and the idle editor's
-// share of a core: measured, not passed or failed.
-await page.evaluate(() => document.addEventListener('keydown', (e) => { window.lastKeyAt = e.timeStamp; }, true));
-const latencies = [];
-for (let i = 0; i < 12; ++i) {
-  const before = await page.evaluate(() => window.pentra2.presented().count);
-  await page.keyboard.press(i % 2 ? '4' : '6');
-  latencies.push(await page.evaluate((count) => new Promise((resolve) => {
-    const look = () => (window.pentra2.presented().count > count
-      ? resolve(window.pentra2.presented().at - window.lastKeyAt) : requestAnimationFrame(look));
-    look();
-  }), before));
-}
-latencies.sort((a, b) => a - b);
-const median = latencies[latencies.length >> 1];
-console.log(`measure: key -> canvas changed, median ${median.toFixed(1)} ms (${(median / (1000 / 60)).toFixed(2)} frames of 60 Hz), max ${latencies[latencies.length - 1].toFixed(1)} ms`);
-const metrics = await context.newCDPSession(page);
-await metrics.send('Performance.enable');
-const taskTime = async () => (await metrics.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
-const [cpu0, wall0] = [await taskTime(), Date.now()];
-await page.waitForTimeout(2000);
-const idle = (await taskTime() - cpu0) / ((Date.now() - wall0) / 1000);
-console.log(`measure: idle editor uses ${(idle * 100).toFixed(2)} % of a core (page main thread)`);
-await metrics.detach();
-await typeKeys(drawing.slice('{Enter}'.length));
-await settled();
-samePixels(await pageFrame(), runHeadless(drawingFolder(), drawing).frame, 'drawing as in the runner');
-await page.screenshot({ path: path.join(scratch, 'page-drawing.png') });
-
-// Save, reload the page, start again, Load: the picture comes back.
-const saveKeys = 'sWEBTEST{Enter}2{Enter}';
-await typeKeys(saveKeys);
-await settled();
-const saved = drawingFolder();
-runHeadless(saved, drawing + saveKeys);
-await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('WEBTEST.PIC'));
-await page.reload();
-await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('WEBTEST.PIC'));
-await page.click('#start');
-await page.evaluate(() => window.pentra2.started);
-await typeKeys('{Enter}l');
-await settled();
-// The free space line (text row 3 of the list, 16 pixels a row) is the drive's own.
-samePixels(await pageFrame(), runHeadless(saved, '{Enter}l').frame, 'Load list as in the runner (free space row aside)', [[32, 47]]);
-await page.screenshot({ path: path.join(scratch, 'page-load.png') });
-await typeKeys('WEBTEST{Enter}');
-await settled();
-samePixels(await pageFrame(), runHeadless(saved, '{Enter}lWEBTEST{Enter}').frame, 'picture loaded after a page reload');
-
-// Downloads: the .PIC as saved by the runner, the PNG as pentra2-pic to-png.
 async function downloadOf(control, what) {
   const [file] = await Promise.all([page.waitForEvent('download', { timeout: 5000 }).catch(async (error) => {
     throw new Error(`no download of ${what}: ` + await page.locator('#message').textContent());
   }), control.click()]);
-  const to = path.join(scratch, file.suggestedFilename());
+  const to = path.join(caseFolder, file.suggestedFilename());
   await file.saveAs(to);
   return to;
 }
@@ -282,61 +207,29 @@ function download(item, button) {
   return downloadOf(page.locator('#picture-list li', { hasText: item }).getByRole('button', { name: button, exact: true }),
                     item + ' ' + button);
 }
-const savedPic = path.join(saved, 'pxpic', 'WEBTEST.PIC');
-check(fs.readFileSync(await download('WEBTEST.PIC', '.PIC')).equals(fs.readFileSync(savedPic)), 'the .PIC download is the saved file');
-const pngDownload = await download('WEBTEST.PIC', 'PNG');
-const converted = path.join(scratch, 'converted.png');
-execFileSync(converter, ['to-png', savedPic, converted]);
-const [got, want] = [readIndexedPng(pngDownload), readIndexedPng(converted)];
-check(path.basename(pngDownload) === 'WEBTEST.png' && got.width === want.width && Buffer.from(got.pixels).equals(Buffer.from(want.pixels)) &&
-      JSON.stringify(got.palette) === JSON.stringify(want.palette), 'the PNG download has the converter\'s pixels and palette');
 
-// Uploads: a PNG becomes the converter's picture file under a name Load
-// opens; a file that is neither is refused and nothing changes.
-const listBefore = await page.locator('#picture-list').textContent();
-const rgbPng = path.join(scratch, 'a sunny valley.png');
-execFileSync(converter, ['to-png', savedPic, rgbPng, '--scale', '2']);
-await page.setInputFiles('#upload', rgbPng);
-await page.waitForFunction(() => /added as/.test(document.querySelector('#message').textContent));
-const expected = path.join(scratch, 'EXPECTED.PIC');
-execFileSync(converter, ['from-png', rgbPng, expected]);
-check(fs.readFileSync(await download('ASUNNYVA.PIC', '.PIC')).equals(fs.readFileSync(expected)),
-      'a PNG upload is stored as pentra2-pic from-png converts it, as ASUNNYVA.PIC');
-await page.setInputFiles('#upload', { name: 'notes.pic', mimeType: 'text/plain', buffer: Buffer.from('hello\r\nworld\r\n') });
-await page.waitForFunction(() => /not added/.test(document.querySelector('#message').textContent));
-const listAfter = await page.locator('#picture-list').textContent();
-check(listAfter === listBefore.replace('WEBTEST.PIC', 'ASUNNYVA.PIC') || (listAfter.includes('ASUNNYVA.PIC') && !listAfter.includes('NOTES.PIC')),
-      'a file that is no picture is refused: ' + await page.locator('#message').textContent());
+// The drawing typed on the page's editor, once the title is on the canvas.
+async function startAndDraw() {
+  await openAndStart();
+  await page.waitForFunction(() => window.pentra2.waits() > 40);
+  await typeKeys('{Enter}');
+  await settled();
+  await typeKeys(drawing.slice('{Enter}'.length));
+  await settled();
+}
 
-// A save beyond the browser's storage ends in the disk-full report, and
-// the picture stored before stays as it was. The browser is made to report
-// 300 bytes of space left.
-await page.addInitScript(() => {
-  const estimate = navigator.storage.estimate.bind(navigator.storage);
-  navigator.storage.estimate = () => estimate().then(({ usage }) => ({ usage, quota: usage + 300 }));
-});
-await page.reload();
-await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('WEBTEST.PIC'));
-await page.click('#start');
-await page.evaluate(() => window.pentra2.started);
-await typeKeys('{Enter}666 222 sWEBTEST{Enter}15{Enter}');
-await page.waitForFunction(() => /Disk full/.test(window.pentra2.console()));
-check(fs.readFileSync(await download('WEBTEST.PIC', '.PIC')).equals(fs.readFileSync(savedPic)),
-      'a save beyond the storage space reports "Disk full" and keeps the stored picture');
-await page.waitForFunction(() => /Hit any key to return to system/.test(window.pentra2.console()));
-// The program drops keys typed in the first frames after the report.
-await page.waitForTimeout(300);
-await typeKeys('{Enter}');
-await page.waitForFunction(() => window.pentra2.ended);
-check(true, 'the report and its key prompt are in the text panel, a key then ends the program');
+// The drawing saved on the page as WEBTEST.PIC, and stored.
+async function drawAndSave() {
+  await startAndDraw();
+  await typeKeys(saveKeys);
+  await settled();
+  await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('WEBTEST.PIC'));
+}
 
-// --- Key journals, each profile new (no pictures, no journals). The
-// browser's storage estimate is made exact (every byte the page stores)
-// and leaves 250000 blocks of 4096 bytes beside the pictures, so that a
+// The browser's storage estimate made exact (every byte the page stores),
+// leaving 250000 blocks of 4096 bytes beside the pictures, so that a
 // journal byte counted as used would take a block off the Load list.
-async function exactProfile() {
-  await context.close();
-  [context, page] = await newProfile();
+async function exactEstimate() {
   await context.addInitScript(() => {
     navigator.storage.estimate = () => new Promise((resolve, reject) => {
       const open = indexedDB.open('pentra2');
@@ -363,114 +256,341 @@ async function exactProfile() {
 
 async function endAfterReport() {
   await page.waitForFunction(() => /Hit any key to return to system/.test(window.pentra2.console()));
+  // The program drops keys typed in the first frames after the report.
   await page.waitForTimeout(300);
   await typeKeys('{Enter}');
   await page.waitForFunction(() => window.pentra2.ended);
 }
 
-// A wait at the title, a drawing, a Save and a fatal Load with real keys;
-// the journal the page offers after the report, replayed by the runner,
-// shows the title as it was when Enter came (the journal keeps the waits),
-// the same report screen before its last key (the one that answered the
-// report), and saves the same picture file; the command the page gives
-// writes the screen before the fatal Load. The replay runs on a terminal,
-// as the page's text panel is one: the report is then written on the
-// screen too.
-const journalSession = drawing + 'sJOURNAL{Enter}2{Enter}';
-await exactProfile();
-await openAndStart();
-await page.waitForFunction(() => window.pentra2.waits() > 40);
-// Seen before the page's own key handler, which runs the program on.
-await page.evaluate(() => window.addEventListener('keydown', () => {
-  window.titleAtKey = window.titleAtKey || window.pentra2.frame();
-}, true));
-await typeKeys(journalSession);
-const titleAtKey = await page.evaluate(() => ({ ...window.titleAtKey, pixels: Array.from(window.titleAtKey.pixels) }));
-await settled();
-await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('JOURNAL.PIC'));
-const lastGood = await pageFrame();
-await typeKeys('l');
-await settled();
-const listedWithJournal = await pageFrame();
-await typeKeys('NOSUCH{Enter}');
-await endAfterReport();
-const endFrame = await pageFrame();
-const command = await page.locator('#rescue-command').textContent();
-check(await page.locator('#rescue').isVisible() &&
-      /^pentra2-headless --keys-file \d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(-\d+)?\.keys --until-stop --screen \S+-rescued\.png$/.test(command),
-      'after the report the page offers the journal and the command: ' + command);
-const journal = await downloadOf(page.locator('#rescue-download'), 'the journal');
-await page.waitForFunction((name) => document.querySelector('#journal-list').textContent.includes(name), path.basename(journal));
-await page.screenshot({ path: path.join(scratch, 'page-journals.png'), fullPage: true });
-const replayed = drawingFolder();
-const snapped = path.join(replayed, 'snapped.keys');
-fs.writeFileSync(snapped, fs.readFileSync(journal, 'utf8').replace('{Enter}', '{snap title.png}{Enter}')
-  .replace(/\{Enter\}\n$/, '{snap end.png}{Enter}\n'));
-execFileSync('script', ['-qec', `"${headless}" --dir . --keys-file snapped.keys`, '/dev/null'], { cwd: replayed, stdio: 'ignore' });
-samePixels(titleAtKey, readIndexedPng(path.join(replayed, 'title.png')), 'the journal replayed by the runner shows the title as the page did when Enter came');
-samePixels(endFrame, readIndexedPng(path.join(replayed, 'end.png')), 'the journal replayed by the runner shows the page\'s last screen');
-check(fs.readFileSync(await download('JOURNAL.PIC', '.PIC')).equals(fs.readFileSync(path.join(replayed, 'pxpic', 'JOURNAL.PIC'))),
-      'the replay saves the page\'s picture file');
-const rescued = drawingFolder();
-fs.copyFileSync(journal, path.join(rescued, path.basename(journal)));
-execFileSync('sh', ['-c', command.replace(/^pentra2-headless/, '"$0"'), headless], { cwd: rescued, stdio: 'ignore' });
-samePixels(lastGood, readIndexedPng(path.join(rescued, command.split(' ').pop())),
-           'the page\'s command writes the screen before the fatal Load');
+// The Load list after the journal's drawing and Save, with the exact
+// storage estimate, with key journals on or off.
+async function loadListAfterSession(keepJournal) {
+  await exactEstimate();
+  await page.goto(url);
+  await page.waitForFunction(() => window.pentra2 && document.querySelector('#journal-list').childNodes.length > 0);
+  if (!keepJournal) await page.uncheck('#journal-on');
+  await page.click('#start');
+  await page.evaluate(() => window.pentra2.started);
+  await typeKeys(journalSession);
+  await settled();
+  await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('JOURNAL.PIC'));
+  await typeKeys('l');
+  await settled();
+  return pageFrame();
+}
 
-// The same with journals off: the same Load list, free space included, and
-// no journal stored.
-await exactProfile();
-await page.goto(url);
-await page.waitForFunction(() => window.pentra2 && document.querySelector('#journal-list').childNodes.length > 0);
-await page.uncheck('#journal-on');
-await page.click('#start');
-await page.evaluate(() => window.pentra2.started);
-await typeKeys(journalSession);
-await settled();
-await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('JOURNAL.PIC'));
-await typeKeys('l');
-await settled();
-samePixels(await pageFrame(), listedWithJournal, 'the Load list is the same without a journal as with one');
-await typeKeys('NOSUCH{Enter}');
-await endAfterReport();
-check((await page.evaluate(() => window.pentra2.journals())).length === 0 && !await page.locator('#rescue').isVisible(),
-      'with journals off no journal is stored or offered');
+// --- The cases.
 
-// Journals on again with 20 stored: the run keeps the newest 19 and its own.
-await page.check('#journal-on');
-await page.evaluate(() => new Promise((resolve, reject) => {
-  const open = indexedDB.open('pentra2');
-  open.onsuccess = () => {
-    const tx = open.result.transaction('journals', 'readwrite');
-    for (let i = 0; i < 20; ++i) tx.objectStore('journals').put(new TextEncoder().encode('{Enter}q\n'), [`2000-01-01_00-00-${String(i).padStart(2, '0')}.keys`, 0]);
-    tx.oncomplete = () => { open.result.close(); resolve(); };
-    tx.onerror = () => reject(tx.error);
-  };
-}));
-await page.click('#start');
-await page.waitForFunction(() => !window.pentra2.ended);
-await typeKeys('{Enter}');
-await until(() => window.pentra2.journals().then((list) => list.length === 20 && !list[0].name.startsWith('2000-')));
-const kept = (await page.evaluate(() => window.pentra2.journals())).map((j) => j.name);
-const keptOk = !kept.includes('2000-01-01_00-00-00.keys') && kept.includes('2000-01-01_00-00-01.keys');
-check(keptOk, 'a run with 20 journals stored removes the oldest: the last 20 are kept' + (keptOk ? '' : ': ' + kept.join(' ')));
+const cases = [
+  {
+    // The title, at the frame the page shows: the runner shows the same after
+    // as many frames (its waits) as the page's program has waited, less one.
+    name: 'title',
+    run: async () => {
+      await openAndStart();
+      await page.waitForFunction(() => window.pentra2.frame().mode === 0x13 && window.pentra2.presented().count > 0);
+      const titleAt = await page.evaluate(() => window.pentra2.presented().at);
+      const sizes = ['pentra2.js', 'pentra2.wasm'].map((f) => fs.statSync(path.join(repo, 'build-web', f)).size);
+      console.log(`measure: page opened -> title on the canvas ${titleAt.toFixed(0)} ms (the start click included)`);
+      console.log(`measure: pentra2.js ${sizes[0]} + pentra2.wasm ${sizes[1]} = ${((sizes[0] + sizes[1]) / 1024).toFixed(0)} KiB`);
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      const title = await page.evaluate(() => {
+        const f = window.pentra2.frame();
+        return { ...f, pixels: Array.from(f.pixels), waits: window.pentra2.waits() };
+      });
+      samePixels(title, runHeadless(drawingFolder(), `{wait ${title.waits - 1}}`).frame, 'title screen as in the runner');
+      await page.screenshot({ path: path.join(caseFolder, 'page-title.png') });
+    },
+  },
+  {
+    // The title's tune: the same tone log, each note scheduled for exactly its ticks.
+    name: 'tune',
+    run: async () => {
+      await openAndStart();
+      await page.waitForFunction(() => window.pentra2.tones().length >= 26 && window.pentra2.waits() > 400);
+      const reference = runHeadless(drawingFolder(), '{wait 420}');
+      const tones = await page.evaluate(() => window.pentra2.tones());
+      check(JSON.stringify(tones) === JSON.stringify(reference.tones), `tone log of the tune as in the runner (${tones.length} entries)`);
+      const sound = await page.evaluate(() => window.pentra2.sound());
+      const kTickMs = 2048 / 1193182 * 1000;
+      let exact = sound.length >= 2;
+      const notes = reference.tones.map((line) => Number(line.split(' ').pop()));
+      for (let i = 1; i < sound.length && i < notes.length; ++i) {
+        const ticks = (sound[i].atMs - sound[i - 1].atMs) / kTickMs;
+        if (Math.abs(ticks - notes[i - 1]) > 1e-6) exact = false;
+      }
+      sound.forEach(({ hz }, i) => {
+        const [kind, divisor] = (reference.tones[i] || '').split(' ');
+        const wanted = kind === 'tone' ? 1193182 / Number(divisor) : 0;
+        if (Math.abs(hz - wanted) > wanted * 0.01 || (wanted === 0 && hz !== 0)) exact = false;
+      });
+      if (!exact) console.log(JSON.stringify(sound), JSON.stringify(notes));
+      check(exact, 'every note of the tune sounds at its pitch for its whole ticks');
+    },
+  },
+  {
+    // The editor's screen; then key press to the changed canvas (the cursor
+    // moves), and the idle editor's share of a core: measured, not passed or
+    // failed, once the title's tune has ended.
+    name: 'editor',
+    run: async () => {
+      await openAndStart();
+      await page.waitForFunction(() => window.pentra2.tones().length >= 26 && window.pentra2.waits() > 400);
+      await typeKeys('{Enter}');
+      await settled();
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}').frame, 'editor screen as in the runner');
+      await page.evaluate(() => document.addEventListener('keydown', (e) => { window.lastKeyAt = e.timeStamp; }, true));
+      const latencies = [];
+      for (let i = 0; i < 12; ++i) {
+        const before = await page.evaluate(() => window.pentra2.presented().count);
+        await page.keyboard.press(i % 2 ? '4' : '6');
+        latencies.push(await page.evaluate((count) => new Promise((resolve) => {
+          const look = () => (window.pentra2.presented().count > count
+            ? resolve(window.pentra2.presented().at - window.lastKeyAt) : requestAnimationFrame(look));
+          look();
+        }), before));
+      }
+      latencies.sort((a, b) => a - b);
+      const median = latencies[latencies.length >> 1];
+      console.log(`measure: key -> canvas changed, median ${median.toFixed(1)} ms (${(median / (1000 / 60)).toFixed(2)} frames of 60 Hz), max ${latencies[latencies.length - 1].toFixed(1)} ms`);
+      const metrics = await context.newCDPSession(page);
+      await metrics.send('Performance.enable');
+      const taskTime = async () => (await metrics.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+      const [cpu0, wall0] = [await taskTime(), Date.now()];
+      await page.waitForTimeout(2000);
+      const idle = (await taskTime() - cpu0) / ((Date.now() - wall0) / 1000);
+      console.log(`measure: idle editor uses ${(idle * 100).toFixed(2)} % of a core (page main thread)`);
+      await metrics.detach();
+    },
+  },
+  {
+    name: 'drawing',
+    run: async () => {
+      await startAndDraw();
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), drawing).frame, 'drawing as in the runner');
+      await page.screenshot({ path: path.join(caseFolder, 'page-drawing.png') });
+    },
+  },
+  {
+    // Save, reload the page, start again, Load: the picture comes back.
+    name: 'save-reload-load',
+    run: async () => {
+      await drawAndSave();
+      const saved = savedByRunner();
+      await page.reload();
+      await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('WEBTEST.PIC'));
+      await page.click('#start');
+      await page.evaluate(() => window.pentra2.started);
+      await typeKeys('{Enter}l');
+      await settled();
+      // The free space line (text row 3 of the list, 16 pixels a row) is the drive's own.
+      samePixels(await pageFrame(), runHeadless(saved, '{Enter}l').frame, 'Load list as in the runner (free space row aside)', [[32, 47]]);
+      await page.screenshot({ path: path.join(caseFolder, 'page-load.png') });
+      await typeKeys('WEBTEST{Enter}');
+      await settled();
+      samePixels(await pageFrame(), runHeadless(saved, '{Enter}lWEBTEST{Enter}').frame, 'picture loaded after a page reload');
+    },
+  },
+  {
+    // Downloads: the .PIC as saved by the runner, the PNG as pentra2-pic to-png.
+    name: 'downloads',
+    run: async () => {
+      await drawAndSave();
+      const savedPic = path.join(savedByRunner(), 'pxpic', 'WEBTEST.PIC');
+      check(fs.readFileSync(await download('WEBTEST.PIC', '.PIC')).equals(fs.readFileSync(savedPic)), 'the .PIC download is the saved file');
+      const pngDownload = await download('WEBTEST.PIC', 'PNG');
+      const converted = path.join(caseFolder, 'converted.png');
+      execFileSync(converter, ['to-png', savedPic, converted]);
+      const [got, want] = [readIndexedPng(pngDownload), readIndexedPng(converted)];
+      check(path.basename(pngDownload) === 'WEBTEST.png' && got.width === want.width && Buffer.from(got.pixels).equals(Buffer.from(want.pixels)) &&
+            JSON.stringify(got.palette) === JSON.stringify(want.palette), 'the PNG download has the converter\'s pixels and palette');
+    },
+  },
+  {
+    // Uploads while the program runs: a PNG becomes the converter's picture
+    // file under a name Load opens; a file that is neither is refused and
+    // nothing changes.
+    name: 'uploads',
+    run: async () => {
+      await openAndStart();
+      const savedPic = path.join(savedByRunner(), 'pxpic', 'WEBTEST.PIC');
+      const listBefore = await page.locator('#picture-list').textContent();
+      const rgbPng = path.join(caseFolder, 'a sunny valley.png');
+      execFileSync(converter, ['to-png', savedPic, rgbPng, '--scale', '2']);
+      await page.setInputFiles('#upload', rgbPng);
+      await page.waitForFunction(() => /added as/.test(document.querySelector('#message').textContent));
+      const expected = path.join(caseFolder, 'EXPECTED.PIC');
+      execFileSync(converter, ['from-png', rgbPng, expected]);
+      check(fs.readFileSync(await download('ASUNNYVA.PIC', '.PIC')).equals(fs.readFileSync(expected)),
+            'a PNG upload is stored as pentra2-pic from-png converts it, as ASUNNYVA.PIC');
+      await page.setInputFiles('#upload', { name: 'notes.pic', mimeType: 'text/plain', buffer: Buffer.from('hello\r\nworld\r\n') });
+      await page.waitForFunction(() => /not added/.test(document.querySelector('#message').textContent));
+      const listAfter = await page.locator('#picture-list').textContent();
+      check(listAfter === listBefore.replace('WEBTEST.PIC', 'ASUNNYVA.PIC') || (listAfter.includes('ASUNNYVA.PIC') && !listAfter.includes('NOTES.PIC')),
+            'a file that is no picture is refused: ' + await page.locator('#message').textContent());
+    },
+  },
+  {
+    // A save beyond the browser's storage ends in the disk-full report, and
+    // the picture stored before stays as it was. The browser is made to
+    // report 300 bytes of space left.
+    name: 'disk-full',
+    run: async () => {
+      await drawAndSave();
+      const savedPic = path.join(savedByRunner(), 'pxpic', 'WEBTEST.PIC');
+      await page.addInitScript(() => {
+        const estimate = navigator.storage.estimate.bind(navigator.storage);
+        navigator.storage.estimate = () => estimate().then(({ usage }) => ({ usage, quota: usage + 300 }));
+      });
+      await page.reload();
+      await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('WEBTEST.PIC'));
+      await page.click('#start');
+      await page.evaluate(() => window.pentra2.started);
+      await typeKeys('{Enter}666 222 sWEBTEST{Enter}15{Enter}');
+      await page.waitForFunction(() => /Disk full/.test(window.pentra2.console()));
+      check(fs.readFileSync(await download('WEBTEST.PIC', '.PIC')).equals(fs.readFileSync(savedPic)),
+            'a save beyond the storage space reports "Disk full" and keeps the stored picture');
+      await endAfterReport();
+      check(true, 'the report and its key prompt are in the text panel, a key then ends the program');
+    },
+  },
+  {
+    // A wait at the title, a drawing, a Save and a fatal Load with real keys;
+    // the journal the page offers after the report, replayed by the runner,
+    // shows the title as it was when Enter came (the journal keeps the waits),
+    // the same report screen before its last key (the one that answered the
+    // report), and saves the same picture file; the command the page gives
+    // writes the screen before the fatal Load. The replay runs on a terminal,
+    // as the page's text panel is one: the report is then written on the
+    // screen too.
+    name: 'journal-replay',
+    run: async () => {
+      await exactEstimate();
+      await openAndStart();
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      // Seen before the page's own key handler, which runs the program on.
+      await page.evaluate(() => window.addEventListener('keydown', () => {
+        window.titleAtKey = window.titleAtKey || window.pentra2.frame();
+      }, true));
+      await typeKeys(journalSession);
+      const titleAtKey = await page.evaluate(() => ({ ...window.titleAtKey, pixels: Array.from(window.titleAtKey.pixels) }));
+      await settled();
+      await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('JOURNAL.PIC'));
+      const lastGood = await pageFrame();
+      await typeKeys('l');
+      await settled();
+      await typeKeys('NOSUCH{Enter}');
+      await endAfterReport();
+      const endFrame = await pageFrame();
+      const command = await page.locator('#rescue-command').textContent();
+      check(await page.locator('#rescue').isVisible() &&
+            /^pentra2-headless --keys-file \d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(-\d+)?\.keys --until-stop --screen \S+-rescued\.png$/.test(command),
+            'after the report the page offers the journal and the command: ' + command);
+      const journal = await downloadOf(page.locator('#rescue-download'), 'the journal');
+      await page.waitForFunction((name) => document.querySelector('#journal-list').textContent.includes(name), path.basename(journal));
+      await page.screenshot({ path: path.join(caseFolder, 'page-journals.png'), fullPage: true });
+      const replayed = drawingFolder();
+      const snapped = path.join(replayed, 'snapped.keys');
+      fs.writeFileSync(snapped, fs.readFileSync(journal, 'utf8').replace('{Enter}', '{snap title.png}{Enter}')
+        .replace(/\{Enter\}\n$/, '{snap end.png}{Enter}\n'));
+      execFileSync('script', ['-qec', `"${headless}" --dir . --keys-file snapped.keys`, '/dev/null'], { cwd: replayed, stdio: 'ignore' });
+      samePixels(titleAtKey, readIndexedPng(path.join(replayed, 'title.png')), 'the journal replayed by the runner shows the title as the page did when Enter came');
+      samePixels(endFrame, readIndexedPng(path.join(replayed, 'end.png')), 'the journal replayed by the runner shows the page\'s last screen');
+      check(fs.readFileSync(await download('JOURNAL.PIC', '.PIC')).equals(fs.readFileSync(path.join(replayed, 'pxpic', 'JOURNAL.PIC'))),
+            'the replay saves the page\'s picture file');
+      const rescued = drawingFolder();
+      fs.copyFileSync(journal, path.join(rescued, path.basename(journal)));
+      execFileSync('sh', ['-c', command.replace(/^pentra2-headless/, '"$0"'), headless], { cwd: rescued, stdio: 'ignore' });
+      samePixels(lastGood, readIndexedPng(path.join(rescued, command.split(' ').pop())),
+                 'the page\'s command writes the screen before the fatal Load');
+    },
+  },
+  {
+    // The same session with journals on and, in another profile, off: the
+    // same Load list, free space included, and with them off no journal stored.
+    name: 'journals-off',
+    run: async () => {
+      const withJournal = await loadListAfterSession(true);
+      await freshProfile();
+      samePixels(await loadListAfterSession(false), withJournal, 'the Load list is the same without a journal as with one');
+      await typeKeys('NOSUCH{Enter}');
+      await endAfterReport();
+      check((await page.evaluate(() => window.pentra2.journals())).length === 0 && !await page.locator('#rescue').isVisible(),
+            'with journals off no journal is stored or offered');
+    },
+  },
+  {
+    // With 20 journals stored, a run keeps the newest 19 and its own.
+    name: 'journals-kept',
+    run: async () => {
+      await page.goto(url);
+      await page.waitForFunction(() => window.pentra2 && document.querySelector('#journal-list').childNodes.length > 0);
+      await page.evaluate(() => new Promise((resolve, reject) => {
+        const open = indexedDB.open('pentra2');
+        open.onsuccess = () => {
+          const tx = open.result.transaction('journals', 'readwrite');
+          for (let i = 0; i < 20; ++i) tx.objectStore('journals').put(new TextEncoder().encode('{Enter}q\n'), [`2000-01-01_00-00-${String(i).padStart(2, '0')}.keys`, 0]);
+          tx.oncomplete = () => { open.result.close(); resolve(); };
+          tx.onerror = () => reject(tx.error);
+        };
+      }));
+      await page.click('#start');
+      await page.evaluate(() => window.pentra2.started);
+      await typeKeys('{Enter}');
+      await until(() => window.pentra2.journals().then((list) => list.length === 20 && !list[0].name.startsWith('2000-')));
+      const kept = (await page.evaluate(() => window.pentra2.journals())).map((j) => j.name);
+      const keptOk = !kept.includes('2000-01-01_00-00-00.keys') && kept.includes('2000-01-01_00-00-01.keys');
+      check(keptOk, 'a run with 20 journals stored removes the oldest: the last 20 are kept' + (keptOk ? '' : ': ' + kept.join(' ')));
+    },
+  },
+  {
+    // The tab reloaded in the middle of a run, once its last keys are
+    // stored: its journal holds every key.
+    name: 'journal-reload',
+    run: async () => {
+      await openAndStart();
+      await typeKeys('{Enter}');
+      const [newest] = await until(() => window.pentra2.journals().then((list) => list.length === 1 && list));
+      await typeKeys('666');
+      await until((least) => window.pentra2.journals().then((list) => list[0].size >= least), newest.size + 6);
+      await page.reload();
+      await page.waitForFunction((name) => document.querySelector('#journal-list').textContent.includes(name), newest.name);
+      const cut = fs.readFileSync(await downloadOf(page.locator('#journal-list li', { hasText: newest.name }).getByRole('button'), newest.name), 'utf8');
+      check(/^(\{wait \d+\})?\{Enter\}\n(\{wait \d+\})?6\n(\{wait \d+\})?6\n(\{wait \d+\})?6\n$/.test(cut),
+            'a journal is kept key by key: after a reload in the middle of a run it holds every key: ' + JSON.stringify(cut));
+    },
+  },
+];
 
-// The tab reloaded in the middle of that run, once its last keys are
-// stored: its journal holds every key.
-const sizeBefore = await page.evaluate(() => window.pentra2.journals().then((list) => list[0].size));
-await typeKeys('666');
-await until((least) => window.pentra2.journals().then((list) => list[0].size >= least), sizeBefore + 6);
-await page.reload();
-await page.waitForFunction((name) => document.querySelector('#journal-list').textContent.includes(name), kept[0]);
-const cut = fs.readFileSync(await downloadOf(page.locator('#journal-list li', { hasText: kept[0] }).getByRole('button'), kept[0]), 'utf8');
-check(/^(\{wait \d+\})?\{Enter\}\n(\{wait \d+\})?6\n(\{wait \d+\})?6\n(\{wait \d+\})?6\n$/.test(cut),
-      'a journal is kept key by key: after a reload in the middle of a run it holds every key: ' + JSON.stringify(cut));
+// --- Running them.
 
+const only = process.env.WEB_TEST_CASE;
+if (only && !cases.some((c) => c.name === only)) {
+  console.log(`no case ${only}; the cases: ${cases.map((c) => c.name).join(' ')}`);
+  await browser.close();
+  process.exit(2);
+}
+const started = Date.now();
+const failed = [];
+for (const { name, run } of cases.filter((c) => !only || c.name === only)) {
+  caseFolder = path.join(scratch, name);
+  fs.mkdirSync(caseFolder);
+  failures = 0;
+  console.log(`--- ${name}`);
+  try {
+    await freshProfile();
+    await run();
+  } catch (error) {
+    check(false, 'the case runs to its end: ' + error.message);
+  }
+  console.log(`${failures === 0 ? 'ok  ' : 'FAIL'} case ${name}`);
+  if (failures > 0) failed.push(name);
+}
 console.log(`web tests took ${((Date.now() - started) / 1000).toFixed(1)} s`);
 await browser.close();
-if (failures === 0) fs.rmSync(scratch, { recursive: true, force: true });
-if (failures > 0) {
+if (failed.length === 0) fs.rmSync(scratch, { recursive: true, force: true });
+if (failed.length > 0) {
   console.log(`the page's screenshots and the runner's screens are in ${scratch}`);
-  console.log(`${failures} web test(s) failed`);
+  console.log(`${failed.length} web test case(s) failed: ${failed.join(' ')}`);
   process.exit(1);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/palette.h"
+#include "device/speaker.h"
 #include "device/timer.h"
 #include "host/web/web_keys.h"
 
@@ -24,6 +25,8 @@ void web_bell();
 // The speaker's tone in Hz from the time atMs (the page's clock) on; 0 is silence.
 void web_tone(double atMs, double hz);
 void web_tone_log(int sounding, int divisor, int ticks);
+// How the page sounds the tone and the bell (device/speaker.h).
+void web_sound(double volume, double rampSeconds, double highestToneHz, double bellHz, double bellSeconds);
 }
 
 namespace {
@@ -35,6 +38,7 @@ constexpr int kKeyTextSize = 32;
 }  // namespace
 
 WebHost::WebHost() : epochMs_(emscripten_get_now()) {
+  web_sound(sound::kVolume, sound::kRampSeconds, sound::kHighestToneHz, sound::kBellHz, sound::kBellSeconds);
   speaker.setEntryStarted([](const NoteEntry& entry) {
     web_tone_log(entry.sounding ? 1 : 0, entry.divisor, entry.ticks);
   });

@@ -1,0 +1,67 @@
+// The keys: the page's key events while the program runs, queued for it,
+// and the program's waits for the next frame or a key.
+'use strict';
+const Pentra2Keys = function (canvas, toggleFullscreen) {
+  const queue = [];
+  let wakeOnKey = null;
+  let waits = 0;
+
+  function modifiersOf(event) {
+    return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+           (event.getModifierState && event.getModifierState('AltGraph') ? 8 : 0);
+  }
+
+  // Keys go to the program unless a control of the page has the focus.
+  function onCanvas(event) {
+    const target = event.target;
+    return target === canvas || target === document.body || target === document.documentElement;
+  }
+
+  // A key event while the program runs; type 1 is a press, 2 a release.
+  function take(event, type) {
+    if (!onCanvas(event)) return;
+    if (type === 1 && event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter')) {
+      event.preventDefault();
+      toggleFullscreen();
+      return;
+    }
+    // F11 and F12 stay the browser's (full screen, developer tools).
+    if (event.code === 'F11' || event.code === 'F12') return;
+    event.preventDefault();
+    queue.push({ type, code: event.code || '', key: event.key || '', modifiers: modifiersOf(event) });
+    if (wakeOnKey) wakeOnKey();
+  }
+
+  function wait(ms, wakesOnKey, wakeUp) {
+    waits += 1;
+    let done = false;
+    const finish = () => {
+      if (done) return;
+      done = true;
+      wakeOnKey = null;
+      clearTimeout(timer);
+      wakeUp();
+    };
+    const timer = setTimeout(finish, Math.max(0, ms));
+    if (wakesOnKey) {
+      if (queue.length > 0) {
+        finish();
+        return;
+      }
+      wakeOnKey = finish;
+    }
+  }
+
+  return {
+    onCanvas, take, wait,
+    next: () => queue.shift() || null,
+    clear: () => { queue.length = 0; },
+    // A new run: no keys queued, no waits counted.
+    reset: () => {
+      queue.length = 0;
+      waits = 0;
+    },
+    // The program's waits for a frame or a key since it started.
+    waits: () => waits,
+  };
+};
