@@ -13,11 +13,6 @@ namespace {
 
 constexpr int kAudioRate = 48000;
 constexpr int kAudioBufferSamples = 512;
-constexpr double kVolume = 0.2;
-constexpr double kRampSeconds = 0.0015;
-constexpr double kBellHz = 900.0;
-constexpr double kBellSeconds = 0.12;
-constexpr double kHighestTone = 20000.0;
 
 // Correction of a square wave's edge, so the tone has no aliasing grit.
 double polyBlep(double t, double dt) {
@@ -39,9 +34,9 @@ void fillAudio(void* user, Uint8* stream, int length) {
   auto* out = reinterpret_cast<Sint16*>(stream);
   const int count = length / static_cast<int>(sizeof(Sint16));
   if (audio.bellsRequested.exchange(0) > 0) {
-    audio.bellSamplesLeft = static_cast<int>(audio.rate * kBellSeconds);
+    audio.bellSamplesLeft = static_cast<int>(audio.rate * sound::kBellSeconds);
   }
-  const double highest = std::min(kHighestTone, audio.rate * 0.45);
+  const double highest = std::min(sound::kHighestToneHz, audio.rate * 0.45);
   for (int i = 0; i < count; ++i) {
     if (audio.untilTick <= 0.0) {
       audio.speaker->tick();
@@ -51,11 +46,11 @@ void fillAudio(void* user, Uint8* stream, int length) {
     const std::uint16_t divisor = audio.speaker->currentDivisor();
     const double hz = divisor == 0 ? 0.0 : double(timer::kInputHz) / divisor;
     const double toneStep = hz > highest ? 0.0 : hz / audio.rate;
-    const double bellStep = audio.bellSamplesLeft > 0 ? kBellHz / audio.rate : 0.0;
+    const double bellStep = audio.bellSamplesLeft > 0 ? sound::kBellHz / audio.rate : 0.0;
     if (audio.bellSamplesLeft > 0) --audio.bellSamplesLeft;
     const double value =
         audio.tone.next(toneStep, audio.rampStep) + audio.bell.next(bellStep, audio.rampStep);
-    out[i] = static_cast<Sint16>(std::lround(value * kVolume * 32767.0));
+    out[i] = static_cast<Sint16>(std::lround(value * sound::kVolume * 32767.0));
   }
 }
 
@@ -120,7 +115,7 @@ void openAudio(SdlAudio& audio, Speaker& speaker) {
   audio.rate = got.freq;
   audio.samplesPerTick = audio.rate * timer::kTickSeconds;
   audio.untilTick = audio.samplesPerTick;
-  audio.rampStep = 1.0 / (audio.rate * kRampSeconds);
+  audio.rampStep = 1.0 / (audio.rate * sound::kRampSeconds);
   audio.device = device;
   SDL_PauseAudioDevice(device, 0);
 }
