@@ -77,17 +77,18 @@ int SdlHost::run(const std::function<int()>& program) {
   keepStandardDescriptors();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   const CloseOnSignals signals([this] { requestClose(); });
-  // Before SDL's video starts, so that SDL's own handler passes errors on to
-  // these and gives them back when it ends: the connections it closes then
-  // may still bring the error of a wake that the program thread sent to the
-  // window just as it closed.
+  // The connections SDL closes as it ends may still bring the error of a
+  // wake that the program thread sent to the window just as it closed.
   watchedHost = this;
-  watchX11([](bool destroyed) { watchedHost->onWindowError(destroyed); }, [] { watchedHost->endWithoutDisplay(); });
+  watchX11Errors([](bool destroyed) { watchedHost->onWindowError(destroyed); });
   if (!startWindowSystem()) return 1;
   SdlState& s = *sdl_;
   const Uint32 wake = SDL_RegisterEvents(1);
   if (wake != Uint32(-1)) s.wakeEvent = wake;
-  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    watchX11Connection([] { watchedHost->endWithoutDisplay(); });
+  }
   SDL_StartTextInput();
   openAudio(s.audio, speaker);
   s.silentStart = Clock::now();
