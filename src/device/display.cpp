@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "device/font.h"
 #include "device/number_text.h"
@@ -80,19 +82,22 @@ ModeShape Display::takeShape(ScreenMode mode) {
 }
 
 void Display::enterMode(ScreenMode mode) {
-  const ModeShape shape = takeShape(mode);
-  std::lock_guard guard(frame_.lock);
+  const ModeShape shape = shapeOf(mode);
+  // The memory first: without it ("Out of memory") the old mode stays as it
+  // was, for the report.
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(shape.width) * shape.height, 0);
+  takeShape(mode);
+  FrameWrite write(frame_);
   frame_.mode = mode;
   frame_.width = shape.width;
   frame_.height = shape.height;
-  frame_.pixels.assign(static_cast<std::size_t>(shape.width) * shape.height, 0);
+  frame_.pixels = std::move(pixels);
   if (mode == ScreenMode::Vga13) {
     frame_.palette = defaultPalette();
   } else {
     frame_.palette = {};
     std::copy(standardColours().begin(), standardColours().end(), frame_.palette.begin());
   }
-  frame_.changed();
 }
 
 void Display::clearScreen() {
@@ -103,9 +108,8 @@ void Display::clearScreen() {
     if (host_.stdoutIsTerminal()) host_.writeConsole("\x1b[2J\x1b[H\x1b[?25l");
     return;
   }
-  std::lock_guard guard(frame_.lock);
+  FrameWrite write(frame_);
   std::fill(frame_.pixels.begin(), frame_.pixels.end(), 0);
-  frame_.changed();
 }
 
 void Display::setTextColor(double colour, ErrorSite site) {
@@ -182,12 +186,11 @@ void Display::putCell(int row, int col, std::uint8_t ch) {
   const int y0 = cellHeight_ * (row - 1);
   const std::uint8_t* glyph = cellHeight_ == 16 ? kFont8x16[ch] : kFont8x8[ch];
   const auto ink = static_cast<std::uint8_t>(textColor_);
-  std::lock_guard guard(frame_.lock);
+  FrameWrite write(frame_);
   for (int gy = 0; gy < cellHeight_; ++gy) {
     std::uint8_t* line = &frame_.pixels[static_cast<std::size_t>(y0 + gy) * frame_.width + x0];
     for (int gx = 0; gx < 8; ++gx) line[gx] = (glyph[gy] & (0x80 >> gx)) ? ink : 0;
   }
-  frame_.changed();
 }
 
 // Rows 1..R-1 move up one text row; row R is never touched.
@@ -195,11 +198,10 @@ void Display::scrollUp() {
   ++scrolls_;
   const std::size_t rowBytes = static_cast<std::size_t>(frame_.width) * cellHeight_;
   const std::size_t regionBytes = rowBytes * (rows_ - 1);
-  std::lock_guard guard(frame_.lock);
+  FrameWrite write(frame_);
   std::uint8_t* base = frame_.pixels.data();
   std::copy(base + rowBytes, base + regionBytes, base);
   std::fill(base + regionBytes - rowBytes, base + regionBytes, 0);
-  frame_.changed();
 }
 
 void Display::setPixelLocked(int x, int y, int colour) {
@@ -251,7 +253,7 @@ void Display::drawLine(double x1, double y1, double x2, double y2, double colour
   const long long dx = qx - px;
   const long long n = qy >= py ? qy - py : py - qy;
   const long long s = qy >= py ? 1 : -1;
-  std::lock_guard guard(frame_.lock);
+  FrameWrite write(frame_);
   if (dx == 0) {
     for (long long y = std::min(py, qy); y <= std::max(py, qy); ++y) setPixelLocked(int(px), int(y), c);
   } else if (n < dx) {
@@ -263,7 +265,6 @@ void Display::drawLine(double x1, double y1, double x2, double y2, double colour
       setPixelLocked(int(px + (4 * j * dx + 3 * n) / (4 * n)), int(py + s * j), c);
     }
   }
-  frame_.changed();
 }
 
 void Display::setPixel(double x, double y, double colour, ErrorSite site) {
@@ -274,23 +275,19 @@ void Display::setPixel(double x, double y, double colour, ErrorSite site) {
   const int c = drawColour(colour, site);
   const int px = roundToInt(x), py = roundToInt(y);
   if (px < 0 || py < 0 || px >= frame_.width || py >= frame_.height) return;
-  std::lock_guard guard(frame_.lock);
+  FrameWrite write(frame_);
   setPixelLocked(px, py, c);
-  frame_.changed();
 }
 
 void Display::RowWalk::finishRow() {
-  if (drawn_) display_.frame_.changed();
-  drawn_ = false;
+  write_.reset();
   line_ = nullptr;
-  if (hold_.owns_lock()) hold_.unlock();
 }
 
 void Display::RowWalk::startRow(double y, ErrorSite site) {
   finishRow();
   display_.requireGraphics(site);
   if (display_.host_.closeRequested()) endProgram();
-  hold_.lock();
   const FrameBuffer& frame = display_.frame_;
   const int py = roundToInt(y);
   if (py >= 0 && py < frame.height) {
@@ -321,7 +318,7 @@ void Display::drawCircle(double x, double y, double radius, double colour, Error
     if (px >= 0 && py >= 0 && px < frame_.width && py < frame_.height) setPixelLocked(int(px), int(py), c);
   };
   long long px = r, py = 0, d = 1 - r;
-  std::lock_guard guard(frame_.lock);
+  FrameWrite write(frame_);
   for (;;) {
     const long long sy = scale(py), sx = scale(px);
     plot(cx + px, cy + sy);
@@ -340,7 +337,6 @@ void Display::drawCircle(double x, double y, double radius, double colour, Error
     d = d + 2 * py + 3;
     ++py;
   }
-  frame_.changed();
 }
 
 void Display::restoreStartMode() {
@@ -348,9 +344,8 @@ void Display::restoreStartMode() {
     takeShape(ScreenMode::Text);
     // The window closes; the last graphics pixels stay in the frame buffer
     // for a host that wants to keep a picture of them.
-    std::lock_guard guard(frame_.lock);
+    FrameWrite write(frame_);
     frame_.mode = ScreenMode::Text;
-    frame_.changed();
   }
   if (host_.stdoutIsTerminal()) host_.writeConsole("\x1b[0m\x1b[?25h");
 }
@@ -361,12 +356,11 @@ void Display::toggleEntryCursor(bool insert) {
   const int y0 = cellHeight_ * (row_ - 1);
   const int first = insert ? cellHeight_ / 2 : 0;
   const auto ink = static_cast<std::uint8_t>(textColor_);
-  std::lock_guard guard(frame_.lock);
+  FrameWrite write(frame_);
   for (int gy = first; gy < cellHeight_; ++gy) {
     std::uint8_t* line = &frame_.pixels[static_cast<std::size_t>(y0 + gy) * frame_.width + x0];
     for (int gx = 0; gx < 8; ++gx) line[gx] ^= ink;
   }
-  frame_.changed();
 }
 
 void Display::consoleWrite(std::string_view bytes) {
@@ -388,7 +382,6 @@ void Display::consoleWrite(std::string_view bytes) {
 }
 
 void Display::copyRow(int x, int y, const std::uint8_t* bytes, int w) {
-  std::lock_guard guard(frame_.lock);
+  FrameWrite write(frame_);
   std::copy(bytes, bytes + w, &frame_.pixels[static_cast<std::size_t>(y) * frame_.width + x]);
-  frame_.changed();
 }

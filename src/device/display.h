@@ -4,7 +4,7 @@
 // the host's frame buffer.
 #pragma once
 #include <cstdint>
-#include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "device/frame_buffer.h"
@@ -34,19 +34,21 @@ class Display {
   int readPixel(double x, double y, ErrorSite site);
 
   // A walk over many pixels row by row (Save, reload): readPixel and
-  // setPixel along the row last started, with the frame held for the whole
-  // row and the close request looked at once a row, not at every pixel.
+  // setPixel along the row last started, with the frame held from the row's
+  // first drawn pixel to its end (one change) and the close request looked at
+  // once a row, not at every pixel.
   class RowWalk {
    public:
-    explicit RowWalk(Display& display) : display_(display), hold_(display.frame_.lock, std::defer_lock) {}
+    explicit RowWalk(Display& display) : display_(display) {}
     ~RowWalk() { finishRow(); }
     RowWalk(const RowWalk&) = delete;
     RowWalk& operator=(const RowWalk&) = delete;
 
     // Lets the host have the frame, ends the program on a closed window as
-    // setPixel does, and holds the frame for row y.
+    // setPixel does, and goes to row y.
     void startRow(double y, ErrorSite site);
-    // -1 off the screen, as readPixel.
+    // -1 off the screen, as readPixel. No lock: the frame is written only on
+    // this thread.
     int read(double x) const {
       const int px = roundToInt(x);
       return line_ && px >= 0 && px < width_ ? line_[px] : -1;
@@ -56,18 +58,17 @@ class Display {
       const int c = display_.drawColour(colour, site);
       const int px = roundToInt(x);
       if (!line_ || px < 0 || px >= width_) return;
+      if (!write_) write_.emplace(display_.frame_);
       line_[px] = static_cast<std::uint8_t>(c);
-      drawn_ = true;
     }
 
    private:
     void finishRow();
 
     Display& display_;
-    std::unique_lock<std::mutex> hold_;
-    std::uint8_t* line_ = nullptr;  // none off the screen
+    std::optional<FrameWrite> write_;  // from the row's first drawn pixel on
+    std::uint8_t* line_ = nullptr;     // none off the screen
     int width_ = 0;
-    bool drawn_ = false;
   };
   void drawCircle(double x, double y, double radius, double colour, ErrorSite site);
   void restoreStartMode();

@@ -17,7 +17,8 @@ struct Rgb6 {
 };
 
 struct FrameBuffer {
-  // Held by the display while it writes and by the host while it copies.
+  // Held by the display while it writes (a FrameWrite) and by the host while
+  // it copies; nothing else is locked while it is held.
   mutable std::mutex lock;
   ScreenMode mode = ScreenMode::Text;
   int width = 0;
@@ -28,14 +29,29 @@ struct FrameBuffer {
   // a frame only when something changed.
   std::atomic<std::uint64_t> changes{0};
   // A host that sleeps while the screen stays the same arms wakeArmed; the
-  // next change disarms it and calls wakeHost (set before the program starts).
+  // next change disarms it and calls wakeHost (set before the program starts),
+  // on the program thread with the lock released: the host's wake takes locks
+  // of its own.
   std::atomic<bool> wakeArmed{false};
   std::function<void()> wakeHost;
+};
 
-  void changed() {
-    changes.fetch_add(1);
-    if (wakeArmed.load() && wakeArmed.exchange(false)) wakeHost();
+// One change of the frame: the lock is held while it lives; at its end the
+// change is counted (under the lock, so that a copy and its count agree), the
+// lock let go, and only then a sleeping host woken.
+class FrameWrite {
+ public:
+  explicit FrameWrite(FrameBuffer& frame) : frame_(frame) { frame_.lock.lock(); }
+  ~FrameWrite() {
+    frame_.changes.fetch_add(1);
+    frame_.lock.unlock();
+    if (frame_.wakeArmed.load() && frame_.wakeArmed.exchange(false)) frame_.wakeHost();
   }
+  FrameWrite(const FrameWrite&) = delete;
+  FrameWrite& operator=(const FrameWrite&) = delete;
+
+ private:
+  FrameBuffer& frame_;
 };
 
 // A consistent copy for presenting or writing a PNG.

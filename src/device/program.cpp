@@ -1,6 +1,12 @@
 #include "device/program.h"
 
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <system_error>
+
+#include "device/error_sites.h"
+#include "device/host_file.h"
 
 namespace {
 
@@ -53,17 +59,41 @@ void closeDown(Devices& dev, const ProgramStop& stop) {
   dev.display.restoreStartMode();
 }
 
+// Inside a catch: the stop for an exception that is not the program's own
+// stop (a failure no device service caught), with the report that fits it.
+// All of them name this one site.
+ProgramStop unforeseenStop() {
+  const auto stopWith = [](int code) { return ProgramStop{StopKind::Error, code, device::site::kUnforeseenFailure}; };
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return stopWith(error::OutOfMemory);
+  } catch (const std::length_error&) {
+    return stopWith(error::OutOfMemory);
+  } catch (const std::system_error& failure) {  // std::filesystem::filesystem_error too
+    const std::error_category& category = failure.code().category();
+    const bool isErrno = category == std::generic_category() || category == std::system_category();
+    return stopWith(isErrno ? errorCodeOf(failure.code().value(), HostStep::Transfer) : error::DeviceIoError);
+  } catch (...) {
+    return stopWith(error::InternalError);
+  }
+}
+
 }  // namespace
 
 int runProgram(Host& host, const std::filesystem::path& driveRoot,
                const std::function<void(Devices&)>& program, StopKind* stoppedBy) {
   Devices dev(host, driveRoot);
+  ProgramStop stop{};
   try {
     program(dev);
     endProgram();
-  } catch (const ProgramStop& stop) {
-    if (stoppedBy) *stoppedBy = stop.kind;
-    closeDown(dev, stop);
+  } catch (const ProgramStop& thrown) {
+    stop = thrown;
+  } catch (...) {
+    stop = unforeseenStop();
   }
+  if (stoppedBy) *stoppedBy = stop.kind;
+  closeDown(dev, stop);
   return 0;
 }

@@ -8,13 +8,14 @@
 namespace {
 
 // The message of each error the program can stop with.
-constexpr std::array<std::pair<int, std::string_view>, 21> kMessages{{
+constexpr std::array<std::pair<int, std::string_view>, 22> kMessages{{
     {error::IllegalFunctionCall, "Illegal function call"},
     {error::Overflow, "Overflow"},
     {error::OutOfMemory, "Out of memory"},
     {error::SubscriptOutOfRange, "Subscript out of range"},
     {error::TypeMismatch, "Type mismatch"},
     {error::DeviceFault, "Device fault"},
+    {error::InternalError, "Internal error"},
     {error::BadFileNumber, "Bad file name or number"},
     {error::FileNotFound, "File not found"},
     {error::BadFileMode, "Bad file mode"},

@@ -44,6 +44,7 @@ constexpr int OutOfMemory = 7;
 constexpr int SubscriptOutOfRange = 9;
 constexpr int TypeMismatch = 13;
 constexpr int DeviceFault = 25;
+constexpr int InternalError = 51;  // an exception no device service foresaw (program.cpp)
 constexpr int BadFileNumber = 52;
 constexpr int FileNotFound = 53;
 constexpr int BadFileMode = 54;

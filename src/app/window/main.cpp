@@ -33,11 +33,15 @@ int main() {
   if (journal) {
     host.ownFilesBytes = [&journal](const std::filesystem::path& folder) { return journal->bytesOn(folder); };
   }
-  StopKind stoppedBy = StopKind::Quit;
-  const int status = host.run([&] { return runProgram(host, startFolder, runEditor, &stoppedBy); });
-  if (journal) {
-    journal->finish();
-    if (stoppedBy != StopKind::Quit) std::cerr << rescueAdvice(*journal, startFolder, headlessProgram());
-  }
-  return status;
+  // The journal is finished on the program's thread as soon as the program
+  // has ended: a window destroyed from outside ends the process right after.
+  return host.run([&] {
+    StopKind stoppedBy = StopKind::Quit;
+    const int status = runProgram(host, startFolder, runEditor, &stoppedBy);
+    if (journal) {
+      journal->finish();
+      if (stoppedBy != StopKind::Quit) std::cerr << rescueAdvice(*journal, startFolder, headlessProgram());
+    }
+    return status;
+  });
 }

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -22,20 +24,34 @@ constexpr auto kFramePeriod = std::chrono::nanoseconds(1'000'000'000 / timer::kF
 SdlHost* watchedHost = nullptr;
 
 // SIGTERM, SIGHUP and SIGINT ask the program to close, as the window's close
-// button does. Blocked in this thread and so in every thread made after it,
-// they are taken by a thread of their own, which asks at once.
-void closeOnSignals(std::function<void()> close) {
-  sigset_t signals;
-  sigemptyset(&signals);
-  for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&signals, signal);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  std::thread([signals, close = std::move(close)] {
-    for (;;) {
+// button does. Blocked in the thread that makes this and so in every thread
+// made after it, they are taken by a thread of their own, which asks at once
+// and ends with this.
+class CloseOnSignals {
+ public:
+  explicit CloseOnSignals(std::function<void()> close) {
+    sigemptyset(&signals_);
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&signals_, signal);
+    pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+    thread_ = std::thread([this, close = std::move(close)] {
       int signal = 0;
-      if (sigwait(&signals, &signal) == 0) close();
-    }
-  }).detach();
-}
+      while (sigwait(&signals_, &signal) == 0 && !ending_) close();
+    });
+  }
+  // A signal sent to the thread alone ends its wait.
+  ~CloseOnSignals() {
+    ending_ = true;
+    pthread_kill(thread_.native_handle(), SIGTERM);
+    thread_.join();
+  }
+  CloseOnSignals(const CloseOnSignals&) = delete;
+  CloseOnSignals& operator=(const CloseOnSignals&) = delete;
+
+ private:
+  sigset_t signals_{};
+  std::atomic<bool> ending_{false};
+  std::thread thread_;
+};
 
 // A standard descriptor closed at start would be taken by the next file SDL
 // opens (the display connection): the console would then read and write that.
@@ -60,15 +76,18 @@ SdlHost::Clock::time_point SdlHost::nextFrame() const {
 int SdlHost::run(const std::function<int()>& program) {
   keepStandardDescriptors();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  closeOnSignals([this] { requestClose(); });
+  const CloseOnSignals signals([this] { requestClose(); });
+  // The connections SDL closes as it ends may still bring the error of a
+  // wake that the program thread sent to the window just as it closed.
+  watchedHost = this;
+  watchX11Errors([](bool destroyed) { watchedHost->onWindowError(destroyed); });
   if (!startWindowSystem()) return 1;
   SdlState& s = *sdl_;
   const Uint32 wake = SDL_RegisterEvents(1);
   if (wake != Uint32(-1)) s.wakeEvent = wake;
-  watchedHost = this;
   if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    watchX11([](bool destroyed) { watchedHost->onWindowError(destroyed); }, [] { watchedHost->endWithoutDisplay(); });
+    watchX11Connection([] { watchedHost->endWithoutDisplay(); });
   }
   SDL_StartTextInput();
   openAudio(s.audio, speaker);

@@ -29,7 +29,9 @@ class SdlHost : public Host {
   // Starts SDL, runs `program` (which runs the program on this host) on a
   // thread of its own and serves events and the window on this one until it
   // returns. Gives the program's exit status, or 1 when the window system
-  // could not start or the window could not be shown.
+  // could not start or the window could not be shown. When another client
+  // destroyed the window or the display connection was lost, the process
+  // ends with that status as soon as `program` has returned: run does not.
   int run(const std::function<int()>& program);
 
   void waitForInput() override;

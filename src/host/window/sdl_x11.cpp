@@ -48,9 +48,12 @@ bool x11WindowDestroyed(const SDL_SysWMmsg& message, SDL_Window* window) {
          info.info.x11.window == message.msg.x11.event.xdestroywindow.window;
 }
 
-void watchX11(void (*windowError)(bool destroyed), void (*connectionLost)()) {
+void watchX11Errors(void (*windowError)(bool destroyed)) {
   onWindowError = windowError;
-  onConnectionLost = connectionLost;
   XSetErrorHandler(handleError);
+}
+
+void watchX11Connection(void (*connectionLost)()) {
+  onConnectionLost = connectionLost;
   XSetIOErrorHandler(handleConnectionLoss);
 }

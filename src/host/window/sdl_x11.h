@@ -17,6 +17,10 @@ std::optional<SystemModifiers> x11KeyModifiers(const SDL_SysWMmsg& message);
 bool x11WindowDestroyed(const SDL_SysWMmsg& message, SDL_Window* window);
 
 // windowError runs on an X error, `destroyed` when it is the window
-// destroyed by another client; connectionLost runs when the display
-// connection is lost, and must not return.
-void watchX11(void (*windowError)(bool destroyed), void (*connectionLost)());
+// destroyed by another client (or a window already closed). Set before SDL's
+// video starts: SDL's own handler passes errors on to it and gives it back
+// when it ends.
+void watchX11Errors(void (*windowError)(bool destroyed));
+// connectionLost runs when the display connection is lost, and must not
+// return. Set once SDL's video runs on X11.
+void watchX11Connection(void (*connectionLost)());

@@ -42,7 +42,7 @@ save_walk=$site
 tables=("$source_dir"/src/*/error_sites.h)
 strict='^inline constexpr ErrorSite k[A-Za-z0-9]+\{0x[0-9A-F]{4}, 0x[0-9A-F]{4}\};$'
 checks=$((checks + 1))
-[[ ${#tables[@]} == 3 ]] || fail "site tables: ${tables[*]}"
+[[ ${#tables[@]} == 4 ]] || fail "site tables: ${tables[*]}"
 loose=$(grep -h 'ErrorSite' "${tables[@]}" | grep -v '^#include' | grep -Evc "$strict")
 [[ $loose == 0 ]] || fail "$loose site lines not in the form 'inline constexpr ErrorSite kName{0xMMMM, 0xCCCC};'"
 sites=$(grep -hoE '\{0x[0-9A-F]{4}, 0x[0-9A-F]{4}\}' "${tables[@]}")

@@ -10,7 +10,8 @@
 # - a key typed into the window the moment it is mapped is not lost;
 # - SIGTERM, SIGHUP, SIGINT, the window destroyed by another client and its
 #   display connection killed end the program as Quit does: status 0,
-#   nothing said; during a long Save too, keeping the old picture.
+#   nothing said, the key journal finished with its last waits; during a
+#   long Save too, keeping the old picture.
 # Started with $1 = pentra2-headless (pentra2 is beside it), $2 = the source folder.
 source "$(dirname "$0")/../../lib/test_lib.sh"
 source "$helpers/window_lib.sh"
@@ -139,6 +140,10 @@ while read -r how screen; do
     continue
   fi
   expect_quiet_quit "$how on the $screen"
+  # The waits since the last key: a replay waits as long before it ends.
+  checks=$((checks + 1))
+  last=$(tail -n 1 "$work/end_${how}_$screen"/PENTRA2.JNL/*.keys 2>/dev/null)
+  [[ $last =~ ^\{wait\ [0-9]+\}$ ]] || fail "$how on the $screen: the journal ends with ${last:-nothing}, not its waits"
 done <<'EOF'
 SIGTERM editor
 SIGHUP editor
@@ -149,9 +154,12 @@ destroy title
 kill title
 EOF
 
-# A close in the middle of a long Save (a border of 3000: minutes of writing)
-# ends the program at once as Quit does, and the picture saved before under
-# that name stays as it was, with nothing left beside it.
+# A close in the middle of a long Save (a border of 3000: 180 MB, a second or
+# so of writing) ends the program at once as Quit does, and the picture saved
+# before under that name stays as it was, with nothing left beside it. The
+# program is held (SIGSTOP) while the close is sent and the Save is seen
+# unfinished then: on a loaded machine the Save could end before a close sent
+# to a running program arrives.
 old_picture=$' 149 \r\n 151 \r\n 109 \r\n 111 \r\n 3 \r\n'
 for how in SIGTERM destroy; do
   name=long_save_$how
@@ -164,11 +172,15 @@ for how in SIGTERM destroy; do
     timeout 5 xdotool type 3000 && timeout 5 xdotool key Return || give_up "xdotool cannot send keys"
   wait_until 10 eval '[[ -n $(find "$work/$name/pxpic" -name ".TESTER.PIC.*" -size +100k) ]]' ||
     give_up "$how during a Save: the Save did not start writing"
+  kill -STOP "$program_pid"
+  wait_until 5 grep -qE '^[^)]*\) T' "/proc/$program_pid/stat" || give_up "$how during a Save: SIGSTOP did not hold pentra2"
+  cmp -s "$work/$name/pxpic/TESTER.PIC" "$work/$name.old" || give_up "$how during a Save: the Save ended before the $how"
   started=$EPOCHREALTIME
   case $how in
     SIGTERM) kill -TERM "$program_pid" ;;
     destroy) timeout 5 xdotool windowclose "$window" ;;
   esac
+  kill -CONT "$program_pid"
   if ! wait_for_end; then
     fail "$how during a Save: still running after 10 s"
     continue

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -262,6 +265,57 @@ TEST_F(Screen13, SwitchingResetsButTheSameModeChangesNothing) {
   EXPECT_EQ(display.readPixel(3, 3, kTestSite), 0);
   display.drawLine(0, 0, 0, 0, -1, kTestSite);
   EXPECT_EQ(display.readPixel(0, 0, kTestSite), 15);
+}
+
+// A host asleep until the screen changes is woken once by every kind of
+// write, after the change is counted and with the frame free: the host's wake
+// takes locks of its own, and a copy made in it must see the change.
+TEST_F(Screen13, EveryWriteWakesASleepingHostOnceWithTheFrameFree) {
+  struct Wake {
+    int calls = 0;
+    bool frameFree = true;
+    bool counted = true;
+  } wake;
+  std::uint64_t before = 0;
+  host.frame.wakeHost = [&] {
+    ++wake.calls;
+    // Another thread, as the host's own: may it take the frame now?
+    wake.frameFree = wake.frameFree && std::async(std::launch::async, [&] {
+                       if (!host.frame.lock.try_lock()) return false;
+                       host.frame.lock.unlock();
+                       return true;
+                     }).get();
+    wake.counted = wake.counted && host.frame.changes.load() > before;
+  };
+  const std::uint8_t row[4] = {1, 2, 3, 4};
+  const std::vector<std::pair<std::string, std::function<void()>>> writes = {
+      {"clearScreen", [&] { display.clearScreen(); }},
+      {"printText", [&] { display.printText("A"); }},
+      {"drawLine", [&] { display.drawLine(0, 0, 9, 9, 4, kTestSite); }},
+      {"setPixel", [&] { display.setPixel(3, 3, 4, kTestSite); }},
+      {"drawCircle", [&] { display.drawCircle(50, 50, 9, 4, kTestSite); }},
+      {"toggleEntryCursor", [&] { display.toggleEntryCursor(false); }},
+      {"copyRow", [&] { display.copyRow(0, 0, row, 4); }},
+      {"a row walk's row", [&] {
+         Display::RowWalk walk(display);
+         walk.startRow(5, kTestSite);
+         walk.set(1, 4, kTestSite);
+         walk.set(2, 4, kTestSite);
+         walk.startRow(6, kTestSite);
+       }},
+      {"setScreenMode", [&] { display.setScreenMode(0x12, kTestSite); }},
+      {"restoreStartMode", [&] { display.restoreStartMode(); }},
+  };
+  for (const auto& [what, write] : writes) {
+    wake = Wake{};
+    before = host.frame.changes.load();
+    host.frame.wakeArmed = true;
+    write();
+    EXPECT_EQ(wake.calls, 1) << what;
+    EXPECT_TRUE(wake.frameFree) << what;
+    EXPECT_TRUE(wake.counted) << what;
+    EXPECT_FALSE(host.frame.wakeArmed) << what;
+  }
 }
 
 }  // namespace

@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <ios>
+#include <new>
 #include <regex>
+#include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "fake_host.h"
+#include "file_bytes.h"
 #include "temp_folder.h"
 #include "test_site.h"
 
@@ -22,7 +29,7 @@ TEST(Report, LineNamesMessageModuleAndSite) {
   EXPECT_EQ(reportLine(200, ErrorSite{0, 1}), "Unprintable error in module PENTRA2  at address 0000:0001");
   const std::vector<std::pair<int, std::string_view>> messages = {
       {5, "Illegal function call"}, {6, "Overflow"}, {7, "Out of memory"}, {9, "Subscript out of range"},
-      {13, "Type mismatch"}, {25, "Device fault"}, {52, "Bad file name or number"}, {53, "File not found"},
+      {13, "Type mismatch"}, {25, "Device fault"}, {51, "Internal error"}, {52, "Bad file name or number"}, {53, "File not found"},
       {54, "Bad file mode"}, {55, "File already open"}, {57, "Device I/O error"}, {61, "Disk full"},
       {62, "Input past end of file"}, {64, "Bad file name"}, {67, "Too many files"},
       {68, "Device unavailable"}, {70, "Permission denied"}, {71, "Disk not ready"},
@@ -138,6 +145,72 @@ TEST(ClosingSequence, TheReportIsDrawnOnTheGraphicsScreenOnlyForATerminal) {
       for (int x = 0; x < 320; ++x) lit += pixelAt(host, x, y) != 0;
     EXPECT_EQ(lit > 0, terminal);
   }
+}
+
+// A failure no device service turned into a stop (no memory, a host call that
+// throws) is reported as the error that fits it, at one site, and the program
+// closes as after any error: the file being written is dropped and the one it
+// was to replace stays, the music stops, the start-up mode comes back.
+TEST(ClosingSequence, AnExceptionOtherThanTheStopIsReportedAsTheErrorThatFitsIt) {
+  using Raise = std::function<void()>;
+  struct Case {
+    const char* what;
+    Raise raise;
+    std::string_view message;
+  };
+  const std::vector<Case> cases = {
+      {"no memory", [] { throw std::bad_alloc(); }, "Out of memory"},
+      {"a vector beyond its largest size",
+       [] {
+         std::vector<int> v;
+         v.reserve(v.max_size() + 1);
+       },
+       "Out of memory"},
+      {"a file system call of a missing file", [] { (void)std::filesystem::file_size("NOSUCH.PIC"); },
+       "Path not found"},
+      {"a full disk",
+       [] { throw std::filesystem::filesystem_error("write", std::error_code(ENOSPC, std::generic_category())); },
+       "Disk full"},
+      {"a refused access", [] { throw std::system_error(EACCES, std::system_category()); }, "Permission denied"},
+      {"an errno without an error of its own", [] { throw std::system_error(EIO, std::system_category()); },
+       "Device I/O error"},
+      {"a stream's failure (not an errno)", [] { throw std::ios_base::failure("read"); }, "Device I/O error"},
+      {"any other exception", [] { throw std::runtime_error("surprise"); }, "Internal error"},
+      {"not even a std::exception", [] { throw 42; }, "Internal error"},
+  };
+  std::vector<std::string> sites;
+  for (const Case& c : cases) {
+    TempFolder folder("program_test");
+    writeBytes(folder / "OLD.DAT", " 1 \r\n");
+    FakeHost host;
+    StopKind stoppedBy = StopKind::Quit;
+    bool musicPlayed = false;
+    EXPECT_EQ(runProgram(
+                  host, folder.path(),
+                  [&](Devices& dev) {
+                    dev.display.setScreenMode(0x13, kTestSite);
+                    dev.music.playMusic("MBL1CDEFG", kTestSite);
+                    musicPlayed = dev.host.speaker.playing();
+                    dev.file.openForWriting("OLD.DAT", kTestSite);
+                    dev.file.writeNumber(2, kTestSite);
+                    c.raise();
+                  },
+                  &stoppedBy),
+              0)
+        << c.what;
+    const std::regex report("\r\n(.*) in module PENTRA2  at address ([0-9A-F]{4}:[0-9A-F]{4})\r\n");
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(host.console, parts, report)) << c.what << ": " << host.console;
+    EXPECT_EQ(parts[1].str(), c.message) << c.what;
+    sites.push_back(parts[2].str());
+    EXPECT_EQ(stoppedBy, StopKind::Error) << c.what;
+    EXPECT_EQ(bytesOf(folder / "OLD.DAT"), " 1 \r\n") << c.what;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << c.what;
+    EXPECT_TRUE(musicPlayed) << c.what;
+    EXPECT_FALSE(host.speaker.playing()) << c.what;
+    EXPECT_EQ(host.frame.mode, ScreenMode::Text) << c.what;
+  }
+  for (const std::string& site : sites) EXPECT_EQ(site, sites.front());
 }
 
 }  // namespace
