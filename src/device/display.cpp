@@ -200,9 +200,11 @@ void putGlyphRow(std::uint8_t* line, std::uint8_t bits, std::uint64_t inkWord) {
   std::memcpy(line, &row, sizeof row);
 }
 
-// A glyph of Height rows from `line` down, `width` bytes a pixel row.
+// A glyph of Height rows from `line` down, `width` bytes a pixel row; the
+// rows unrolled, as the status text's cells are the hot path of a long run.
 template <int Height>
 void putGlyph(std::uint8_t* line, int width, const std::uint8_t (&glyph)[Height], std::uint64_t inkWord) {
+#pragma GCC unroll 16
   for (int gy = 0; gy < Height; ++gy, line += width) putGlyphRow(line, glyph[gy], inkWord);
 }
 
