@@ -130,8 +130,9 @@ struct KeySource {
   }
 };
 
-// A file on disk is read where it lies; anything else (a pipe) cannot be read
-// twice, so it is read once and held.
+// A file on disk is read where it lies, once to check it and again as the
+// run goes (a file changed meanwhile is run as it is then); anything else (a
+// pipe) cannot be read twice, so it is read once and held.
 KeySource keysFileSource(const fs::path& path) {
   auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
   if (!*file) throw UsageError{"cannot read the keys file " + path.string()};

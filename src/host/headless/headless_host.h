@@ -2,7 +2,6 @@
 // clock of display frames (1/70 s) that drives the music, the console is
 // standard output as plain text.
 #pragma once
-#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>

@@ -103,10 +103,10 @@ constexpr std::array<std::uint8_t, 256> kScanOfCharacter = [] {
 
 KeyEvent typed(std::uint8_t code) { return KeyEvent{code, kScanOfCharacter[code]}; }
 
-}  // namespace
-
 // The longest UTF-8 sequence: enough bytes ahead to decode any character.
 constexpr std::size_t kLongestCharacter = 4;
+
+}  // namespace
 
 std::optional<ScriptItem> KeyScriptReader::next() {
   for (;;) {

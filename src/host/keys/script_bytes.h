@@ -9,6 +9,7 @@
 
 class ScriptBytes {
  public:
+  // No limit: the stream to its end.
   static constexpr std::size_t kWholeStream = static_cast<std::size_t>(-1);
   static constexpr std::size_t kPieceBytes = 64 * 1024;
 
