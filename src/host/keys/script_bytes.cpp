@@ -36,12 +36,6 @@ bool ScriptBytes::readMore() {
   return got > 0;
 }
 
-std::string_view ScriptBytes::ahead(std::size_t count) {
-  while (held_.size() - start_ < count && readMore()) {
-  }
-  return std::string_view(held_).substr(start_);
-}
-
 std::size_t ScriptBytes::find(std::string_view chars, std::size_t from) {
   for (;;) {
     const std::size_t found = firstOf(held_, chars, start_ + from);
@@ -49,11 +43,6 @@ std::size_t ScriptBytes::find(std::string_view chars, std::size_t from) {
     from = held_.size() - start_;
     if (!readMore()) return std::string_view::npos;
   }
-}
-
-void ScriptBytes::skip(std::size_t count) {
-  start_ += count;
-  passed_ += count;
 }
 
 bool ScriptBytes::skipTo(std::string_view chars) {

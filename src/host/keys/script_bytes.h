@@ -20,12 +20,19 @@ class ScriptBytes {
   ScriptBytes(std::istream& in, std::size_t limit = kWholeStream, std::size_t pieceBytes = kPieceBytes);
 
   // The bytes ahead: at least `count` of them unless the script ends first.
-  std::string_view ahead(std::size_t count);
+  std::string_view ahead(std::size_t count) {
+    while (held_.size() - start_ < count && readMore()) {
+    }
+    return std::string_view(held_.data() + start_, held_.size() - start_);
+  }
   // Where in ahead() the first of `chars` at or after `from` is, reading on
   // as far as needed; npos when the script ends first.
   std::size_t find(std::string_view chars, std::size_t from);
   // Passes count bytes of ahead().
-  void skip(std::size_t count);
+  void skip(std::size_t count) {
+    start_ += count;
+    passed_ += count;
+  }
   // Passes the bytes up to the next of `chars`, keeping none of them; false
   // when the script ends first (all is passed then).
   bool skipTo(std::string_view chars);
