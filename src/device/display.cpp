@@ -1,7 +1,9 @@
 #include "device/display.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -181,15 +183,48 @@ void Display::endLine() {
   }
 }
 
+namespace {
+
+// For each glyph row byte, its eight pixels as byte masks (FFh where the bit
+// is set, bit 7 leftmost), so a row of a cell is written as one 8-byte word.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kGlyphRowMasks = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits) {
+    for (int gx = 0; gx < 8; ++gx) masks[bits][gx] = (bits & (0x80 >> gx)) ? 0xFF : 0;
+  }
+  return masks;
+}();
+
+// The ink where the glyph row has a bit, colour 0 elsewhere; inkWord is the
+// ink in all eight bytes.
+void putGlyphRow(std::uint8_t* line, std::uint8_t bits, std::uint64_t inkWord) {
+  std::uint64_t mask;
+  std::memcpy(&mask, kGlyphRowMasks[bits].data(), sizeof mask);
+  const std::uint64_t row = mask & inkWord;
+  std::memcpy(line, &row, sizeof row);
+}
+
+// A glyph of Height rows from `line` down, `width` bytes a pixel row; the
+// rows unrolled, as the status text's cells are the hot path of a long run.
+template <int Height>
+void putGlyph(std::uint8_t* line, int width, const std::uint8_t (&glyph)[Height], std::uint64_t inkWord) {
+#pragma GCC unroll 16
+  for (int gy = 0; gy < Height; ++gy, line += width) putGlyphRow(line, glyph[gy], inkWord);
+}
+
+}  // namespace
+
 void Display::putCell(int row, int col, std::uint8_t ch) {
   const int x0 = 8 * (col - 1);
   const int y0 = cellHeight_ * (row - 1);
-  const std::uint8_t* glyph = cellHeight_ == 16 ? kFont8x16[ch] : kFont8x8[ch];
-  const auto ink = static_cast<std::uint8_t>(textColor_);
+  const std::uint64_t inkWord = 0x0101010101010101u * static_cast<std::uint8_t>(textColor_);
   FrameWrite write(frame_);
-  for (int gy = 0; gy < cellHeight_; ++gy) {
-    std::uint8_t* line = &frame_.pixels[static_cast<std::size_t>(y0 + gy) * frame_.width + x0];
-    for (int gx = 0; gx < 8; ++gx) line[gx] = (glyph[gy] & (0x80 >> gx)) ? ink : 0;
+  const int width = frame_.width;
+  std::uint8_t* line = &frame_.pixels[static_cast<std::size_t>(y0) * width + x0];
+  if (cellHeight_ == 16) {
+    putGlyph(line, width, kFont8x16[ch], inkWord);
+  } else {
+    putGlyph(line, width, kFont8x8[ch], inkWord);
   }
 }
 

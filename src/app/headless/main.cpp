@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <vector>
+#include <variant>
 
 #include "app/shared/cli_options.h"
 #include "app/shared/folder_copy.h"
@@ -103,50 +104,89 @@ Options parseOptions(int argc, char** argv) {
   return options;
 }
 
-std::string readKeysFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) throw UsageError{"cannot read the keys file " + path.string()};
-  return text.str();
-}
-
 // Output files are named relative to the folder the runner was started in,
 // not the program's folder; their folder must exist before the run starts.
-fs::path outputPath(const fs::path& path) {
-  fs::path absolute = fs::absolute(path);
+bool hasFolder(const fs::path& path) {
   std::error_code error;
-  if (!fs::is_directory(absolute.parent_path(), error)) {
-    throw UsageError{"no folder for the output file " + path.string()};
+  return fs::is_directory(fs::absolute(path).parent_path(), error);
+}
+
+UsageError noFolderFor(const fs::path& path) { return UsageError{"no folder for the output file " + path.string()}; }
+
+fs::path outputPath(const fs::path& path) {
+  if (!hasFolder(path)) throw noFolderFor(path);
+  return fs::absolute(path);
+}
+
+// Where the keys come from: the --keys text or the keys file, read from its
+// start for each pass, so that no more of it is held than the item being read.
+struct KeySource {
+  std::unique_ptr<std::istream> in;
+  std::size_t length = ScriptBytes::kWholeStream;
+
+  ScriptBytes fromStart() {
+    in->rdbuf()->pubseekpos(0, std::ios::in);
+    return ScriptBytes(*in, length);
   }
-  return absolute;
+};
+
+// A file on disk is read where it lies, once to check it and again as the
+// run goes (a file changed meanwhile is run as it is then); anything else (a
+// pipe) cannot be read twice, so it is read once and held.
+KeySource keysFileSource(const fs::path& path) {
+  auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+  if (!*file) throw UsageError{"cannot read the keys file " + path.string()};
+  std::error_code error;
+  if (fs::is_regular_file(path, error)) return KeySource{std::move(file)};
+  auto held = std::make_unique<std::stringstream>();
+  *held << file->rdbuf();
+  return KeySource{std::move(held)};
 }
 
 // A key file cut short (a journal of a run that was killed) is taken up to
 // its last whole item.
-std::string keysFileScript(const fs::path& path) {
-  std::string text = readKeysFile(path);
-  const std::size_t whole = wholeItemsOf(text).size();
-  if (whole < text.size()) {
+void takeWholeItems(KeySource& source, const fs::path& path) {
+  ScriptBytes bytes = source.fromStart();
+  const std::size_t whole = wholeItemsLength(bytes);
+  if (whole < bytes.position()) {
     std::cerr << "pentra2-headless: " << path.string() << " is cut inside its last {...} at byte "
               << whole + 1 << "; running what comes before it" << std::endl;
-    text.resize(whole);
+    source.length = whole;
   }
-  return text;
 }
 
-std::vector<ScriptItem> scriptOf(const Options& options) {
-  std::string text = options.keysFile ? keysFileScript(*options.keysFile) : options.keys.value_or("");
-  std::vector<ScriptItem> script;
+// The script's faults are all found before the run starts, nothing of it
+// kept: a fault of the script itself first, then the first snap whose file
+// has no folder.
+void checkScript(KeySource& source) {
+  KeyScriptReader reader(source.fromStart());
+  std::optional<fs::path> unplacedSnap;
   try {
-    script = parseKeyScript(text);
+    while (const std::optional<ScriptItem> item = reader.next()) {
+      const auto* snap = std::get_if<SnapScreen>(&*item);
+      if (snap && !unplacedSnap && !hasFolder(snap->path)) unplacedSnap = snap->path;
+    }
   } catch (const KeyScriptError& error) {
     throw UsageError{error.what()};
   }
-  for (auto& item : script) {
-    if (auto* snap = std::get_if<SnapScreen>(&item)) snap->path = outputPath(snap->path).string();
-  }
-  return script;
+  if (unplacedSnap) throw noFolderFor(*unplacedSnap);
+}
+
+KeySource checkedScript(const Options& options) {
+  KeySource source = options.keysFile ? keysFileSource(*options.keysFile)
+                                      : KeySource{std::make_unique<std::istringstream>(options.keys.value_or(""))};
+  if (options.keysFile) takeWholeItems(source, *options.keysFile);
+  checkScript(source);
+  return source;
+}
+
+// The script's items for the run; snaps are written where the runner was started.
+ScriptItems runItems(KeyScriptReader& reader) {
+  return [&reader] {
+    std::optional<ScriptItem> item = reader.next();
+    if (auto* snap = item ? std::get_if<SnapScreen>(&*item) : nullptr) snap->path = fs::absolute(snap->path).string();
+    return item;
+  };
 }
 
 // The folder the program runs in: it must be a folder the runner may enter.
@@ -173,8 +213,10 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (options.version) return printVersion("pentra2-headless");
+  KeySource source = checkedScript(options);
+  KeyScriptReader keys(source.fromStart());
   HeadlessOptions host;
-  host.script = scriptOf(options);
+  host.script = runItems(keys);
   host.redirected = options.redirected;
   if (options.screen) options.screen = outputPath(*options.screen);
   if (options.tones) options.tones = outputPath(*options.tones);

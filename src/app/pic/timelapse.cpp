@@ -98,14 +98,21 @@ class FrameCollector {
   std::vector<std::uint8_t> last_;
 };
 
-std::vector<ScriptItem> journalScript(const fs::path& path) {
+// The journal up to its last whole item, without its snaps; a fault in it is
+// found before the run.
+ScriptItems journalScript(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::vector<ScriptItem> script = parseKeyScript(wholeItemsOf(text.str()));
-  std::erase_if(script, [](const ScriptItem& item) { return std::holds_alternative<SnapScreen>(item); });
-  return script;
+  std::string script(wholeItemsOf(text.str()));
+  for (KeyScriptReader check(script); check.next();) {
+  }
+  return [reader = std::make_shared<KeyScriptReader>(std::move(script))] {
+    std::optional<ScriptItem> item = reader->next();
+    while (item && std::holds_alternative<SnapScreen>(*item)) item = reader->next();
+    return item;
+  };
 }
 
 fs::path sessionFolder(const TimelapseOptions& options) {

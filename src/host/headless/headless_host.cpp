@@ -30,28 +30,28 @@ HeadlessHost::HeadlessHost(HeadlessOptions options)
 }
 
 HeadlessHost::Step HeadlessHost::step(KeyEvent& key) {
-  while (next_ < options_.script.size()) {
-    const ScriptItem& item = options_.script[next_];
-    if (const auto* typed = std::get_if<KeyEvent>(&item)) {
+  for (;;) {
+    if (!item_ && options_.script) item_ = options_.script();
+    if (!item_) return Step::End;
+    if (const auto* typed = std::get_if<KeyEvent>(&*item_)) {
       key = *typed;
-      ++next_;
+      item_.reset();
       return Step::Key;
     }
-    if (const auto* snap = std::get_if<SnapScreen>(&item)) {
+    if (const auto* snap = std::get_if<SnapScreen>(&*item_)) {
       writeIndexedPng(snap->path, snapshotOf(frame));
-      ++next_;
+      item_.reset();
       continue;
     }
-    const auto& wait = std::get<WaitFrames>(item);
+    const auto& wait = std::get<WaitFrames>(*item_);
     if (waited_ < wait.frames) {
       ++waited_;
       passFrame();
       return Step::Frame;
     }
     waited_ = 0;
-    ++next_;
+    item_.reset();
   }
-  return Step::End;
 }
 
 void HeadlessHost::waitForInput() {

@@ -2,16 +2,17 @@
 // clock of display frames (1/70 s) that drives the music, the console is
 // standard output as plain text.
 #pragma once
-#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
-#include <vector>
+#include <optional>
 
 #include "device/host.h"
 #include "host/keys/key_script.h"
 
 struct HeadlessOptions {
-  std::vector<ScriptItem> script;
+  // The key script, taken an item at a time as the program asks for keys;
+  // none is an empty script.
+  ScriptItems script;
   // The console counts as redirected (no terminal, no key prompt).
   bool redirected = false;
   // Receives one line per note-queue entry the player starts:
@@ -50,8 +51,8 @@ class HeadlessHost : public Host {
 
   HeadlessOptions options_;
   std::ostream& console_;
-  std::size_t next_ = 0;
-  long waited_ = 0;  // frames already passed of the current {wait N}
+  std::optional<ScriptItem> item_;  // the item being carried out, if any
+  long waited_ = 0;                 // frames already passed of the current {wait N}
   bool scriptEnded_ = false;
   std::uint64_t frames_ = 0;
   std::uint64_t ticks_ = 0;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <limits>
+#include <memory>
 
 #include "device/code_page_437.h"
 #include "device/scan_codes.h"
@@ -92,58 +93,92 @@ ScriptItem namedItem(std::string_view inside, std::size_t position) {
   fail("unknown key name {" + std::string(inside) + "}", position);
 }
 
-KeyEvent typed(std::uint8_t code) { return KeyEvent{code, scan::ofCharacter(code)}; }
+// scan::ofCharacter of every code, looked up once per typed key rather than
+// searched for.
+constexpr std::array<std::uint8_t, 256> kScanOfCharacter = [] {
+  std::array<std::uint8_t, 256> scans{};
+  for (int code = 0; code < 256; ++code) scans[code] = scan::ofCharacter(static_cast<std::uint8_t>(code));
+  return scans;
+}();
+
+KeyEvent typed(std::uint8_t code) { return KeyEvent{code, kScanOfCharacter[code]}; }
+
+// The longest UTF-8 sequence: enough bytes ahead to decode any character.
+constexpr std::size_t kLongestCharacter = 4;
 
 }  // namespace
 
+std::optional<ScriptItem> KeyScriptReader::next() {
+  for (;;) {
+    const std::string_view ahead = bytes_.ahead(kLongestCharacter);
+    if (ahead.empty()) return std::nullopt;
+    const char c = ahead[0];
+    if (c == '\r' || c == '\n') {
+      bytes_.skip(1);
+      continue;
+    }
+    if (c == '{' && ahead.size() > 1 && ahead[1] == '{') {
+      bytes_.skip(2);
+      return typed('{');
+    }
+    if (c == '{') return namedItemAhead();
+    char32_t character = 0;
+    const std::size_t length = decodeUtf8(ahead, character);
+    if (length == 0) {
+      bytes_.skip(1);
+      return typed(static_cast<std::uint8_t>(c));
+    }
+    auto code = cp437ByteOf(character);
+    if (!code) fail("character " + std::string(ahead.substr(0, length)) + " has no code page 437 byte", bytes_.position());
+    bytes_.skip(length);
+    return typed(*code);
+  }
+}
+
+// The {...} item ahead, read on to its closing brace.
+ScriptItem KeyScriptReader::namedItemAhead() {
+  const std::size_t at = bytes_.position();
+  const std::size_t close = bytes_.find("{}", 1);
+  const std::string_view ahead = bytes_.ahead(0);
+  if (close == std::string_view::npos || ahead[close] != '}') {
+    fail("'{' without its '}' (a literal '{' is written {{)", at);
+  }
+  const std::string_view inside = ahead.substr(1, close - 1);
+  if (inside.empty()) fail("empty key name {}", at);
+  ScriptItem item = namedItem(inside, at);
+  bytes_.skip(close + 1);
+  return item;
+}
+
+ScriptItems itemsOf(std::string text) {
+  return [reader = std::make_shared<KeyScriptReader>(std::move(text))] { return reader->next(); };
+}
+
 std::vector<ScriptItem> parseKeyScript(std::string_view script) {
   std::vector<ScriptItem> items;
-  std::size_t at = 0;
-  while (at < script.size()) {
-    char c = script[at];
-    if (c == '\r' || c == '\n') {
-      ++at;
-    } else if (c == '{' && at + 1 < script.size() && script[at + 1] == '{') {
-      items.emplace_back(typed('{'));
-      at += 2;
-    } else if (c == '{') {
-      std::size_t close = script.find_first_of("{}", at + 1);
-      if (close == std::string_view::npos || script[close] != '}') {
-        fail("'{' without its '}' (a literal '{' is written {{)", at);
-      }
-      std::string_view inside = script.substr(at + 1, close - at - 1);
-      if (inside.empty()) fail("empty key name {}", at);
-      items.push_back(namedItem(inside, at));
-      at = close + 1;
-    } else {
-      char32_t character = 0;
-      const std::size_t length = decodeUtf8(script.substr(at), character);
-      if (length == 0) {
-        items.emplace_back(typed(static_cast<std::uint8_t>(c)));
-        ++at;
-        continue;
-      }
-      auto code = cp437ByteOf(character);
-      if (!code) fail("character " + std::string(script.substr(at, length)) + " has no code page 437 byte", at);
-      items.emplace_back(typed(*code));
-      at += length;
-    }
-  }
+  KeyScriptReader reader{std::string(script)};
+  while (auto item = reader.next()) items.push_back(std::move(*item));
   return items;
 }
 
-std::string_view wholeItemsOf(std::string_view script) {
-  std::size_t at = 0;
-  while ((at = script.find('{', at)) != std::string_view::npos) {
-    if (at + 1 < script.size() && script[at + 1] == '{') {
-      at += 2;
+std::size_t wholeItemsLength(ScriptBytes& bytes) {
+  while (bytes.skipTo("{")) {
+    const std::size_t open = bytes.position();
+    const std::string_view ahead = bytes.ahead(2);
+    if (ahead.size() > 1 && ahead[1] == '{') {
+      bytes.skip(2);
       continue;
     }
-    const std::size_t close = script.find_first_of("{}", at + 1);
-    if (close == std::string_view::npos) return script.substr(0, at);
-    at = close + 1;
+    bytes.skip(1);
+    if (!bytes.skipTo("{}")) return open;
+    bytes.skip(1);
   }
-  return script;
+  return bytes.position();
+}
+
+std::string_view wholeItemsOf(std::string_view script) {
+  ScriptBytes bytes{std::string(script)};
+  return script.substr(0, wholeItemsLength(bytes));
 }
 
 std::string scriptTextOf(const KeyEvent& key) {

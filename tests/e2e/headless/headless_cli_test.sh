@@ -93,4 +93,34 @@ run script_end --dir folder --keys '{wait 3}x'
 [[ $(cat "$work/script_end.status") == 0 ]] || fail "script_end: status $(cat "$work/script_end.status")"
 [[ $(last_err_line script_end) == "pentra2-headless: script ended" ]] || fail "script_end: last line $(last_err_line script_end)"
 
+# A keys file is checked whole before the run and read a piece (64 KiB) at
+# a time as it runs: a fault at its very end stops the run before it starts,
+# named by its byte; a snap across two pieces runs as any item; a pipe runs as
+# the same file on disk; a cut file says so before the fault of what it keeps.
+{
+  printf '{wait 1}x'
+  printf '6482%.0s' {1..16380}
+  printf '{snap shots/long.png}q'
+} >"$work/long.keys"
+run long --dir folder --keys-file long.keys --screen long.png
+[[ $(cat "$work/long.status") == 0 ]] || fail "long: status $(cat "$work/long.status")"
+[[ $(last_err_line long) == "pentra2-headless: program ended" ]] || fail "long: last line $(last_err_line long)"
+cmp -s "$work/shots/long.png" "$work/long.png" || fail "long: the snap across two pieces is not the screen before q"
+run long_pipe --dir folder --keys-file <(cat "$work/long.keys") --screen long_pipe.png
+[[ $(cat "$work/long_pipe.status") == 0 ]] || fail "long_pipe: status $(cat "$work/long_pipe.status")"
+cmp -s "$work/long_pipe.png" "$work/long.png" || fail "long_pipe: another end screen than the file on disk"
+cmp -s "$work/long_pipe.out" "$work/long.out" || fail "long_pipe: another standard output than the file on disk"
+head -c 65529 "$work/long.keys" >"$work/late_fault.keys"
+printf '{Nope}q' >>"$work/late_fault.keys"
+expect_usage_error late_fault --dir folder --keys-file late_fault.keys --screen late_fault.png
+grep -q 'unknown key name {Nope} at byte 65530;' "$work/late_fault.err" || fail "late_fault: $(cat "$work/late_fault.err")"
+[[ ! -e "$work/late_fault.png" ]] || fail "late_fault: the program ran"
+printf '{Nope}x{wait 1' >"$work/cut_fault.keys"
+run cut_fault --dir folder --keys-file cut_fault.keys
+[[ $(cat "$work/cut_fault.status") == 2 ]] || fail "cut_fault: status $(cat "$work/cut_fault.status")"
+[[ $(head -n 1 "$work/cut_fault.err") == "pentra2-headless: cut_fault.keys is cut inside its last {...} at byte 8; running what comes before it" ]] ||
+  fail "cut_fault: first line $(head -n 1 "$work/cut_fault.err")"
+last_err_line cut_fault | grep -q '^pentra2-headless: key script: unknown key name {Nope} at byte 1; usage' ||
+  fail "cut_fault: last line $(last_err_line cut_fault)"
+
 finish

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <set>
@@ -9,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "device/font.h"
 #include "device/palette.h"
 #include "fake_host.h"
 #include "test_site.h"
@@ -228,6 +231,55 @@ TEST_F(Screen13, ACharacterCellReplacesTheDrawingUnderIt) {
   display.setTextCursor(1, 1, kTestSite);
   display.printText("\xDB");
   EXPECT_EQ(pixelAt(host, 3, 3), 145);
+}
+
+// Every character of both fonts, in a few text colours, over a screen of
+// another colour: the cell holds the glyph's bits (bit 7 leftmost) in the
+// text colour and colour 0 everywhere else, the pixels around it stay as
+// they were, and the frame counts one change per character.
+TEST(Display, CharacterCellsAreTheirGlyphsInTheTextColourOnColourZero) {
+  struct Font {
+    int mode;
+    int height;
+    const std::uint8_t* rows;  // height bytes per character
+    std::vector<int> colours;
+  };
+  const std::vector<Font> fonts = {{0x13, 8, &kFont8x8[0][0], {1, 15, 128, 255}},
+                                   {0x12, 16, &kFont8x16[0][0], {1, 7, 9, 15}}};
+  constexpr int kAround = 13;
+  for (const Font& font : fonts) {
+    FakeHost host;
+    Display display{host};
+    display.setScreenMode(font.mode, kTestSite);
+    std::fill(host.frame.pixels.begin(), host.frame.pixels.end(), std::uint8_t{kAround});
+    for (int ch = 0; ch < 256; ++ch) {
+      for (int colour : font.colours) {
+        // Cells all over the grid, the last row and column among them.
+        const int row = 1 + (ch * 7 + colour) % display.rows();
+        const int col = 1 + (ch * 13 + colour) % display.columns();
+        display.setTextColor(colour, kTestSite);
+        display.moveTextCursor(row, col);
+        const std::uint64_t changes = host.frame.changes;
+        display.writeChars(std::string(1, static_cast<char>(ch)));
+        ASSERT_EQ(host.frame.changes, changes + 1);
+        const int left = 8 * (col - 1), top = font.height * (row - 1);
+        for (int y = top - 1; y <= top + font.height; ++y) {
+          for (int x = left - 1; x <= left + 8; ++x) {
+            if (x < 0 || y < 0 || x >= host.frame.width || y >= host.frame.height) continue;
+            const bool inCell = x >= left && x < left + 8 && y >= top && y < top + font.height;
+            const bool bit = inCell && ((font.rows[ch * font.height + (y - top)] >> (7 - (x - left))) & 1);
+            const int expected = !inCell ? kAround : bit ? colour : 0;
+            ASSERT_EQ(pixelAt(host, x, y), expected)
+                << "mode " << font.mode << " character " << ch << " colour " << colour << " at " << x << "," << y;
+          }
+        }
+        // The cell back to the surrounding colour for the next character.
+        for (int y = top; y < top + font.height; ++y) {
+          std::fill_n(&host.frame.pixels[static_cast<std::size_t>(y) * host.frame.width + left], 8, std::uint8_t{kAround});
+        }
+      }
+    }
+  }
 }
 
 TEST_F(Screen13, LineEndOnTheLastRowsScrollsRowsOneToTwentyFourOnly) {

@@ -17,7 +17,7 @@ namespace {
 
 HeadlessOptions optionsFor(const std::string& script, std::ostream& console) {
   HeadlessOptions options;
-  options.script = parseKeyScript(script);
+  options.script = itemsOf(script);
   options.console = &console;
   return options;
 }
@@ -57,6 +57,37 @@ TEST(HeadlessHostTest, TheEndOfTheScriptEndsTheProgram) {
   } catch (const ProgramStop& stop) {
     EXPECT_EQ(stop.kind, StopKind::Quit);
   }
+  EXPECT_TRUE(host.scriptEnded());
+}
+
+TEST(HeadlessHostTest, TakesTheScriptAnItemAtATimeAsTheProgramLooks) {
+  std::ostringstream console;
+  int taken = 0;
+  HeadlessOptions options = optionsFor("", console);
+  options.script = [&taken, items = itemsOf("{wait 1}ab")] {
+    ++taken;
+    return items();
+  };
+  HeadlessHost host(std::move(options));
+  EXPECT_EQ(taken, 0);
+  host.waitForInput();  // the wait's frame
+  EXPECT_EQ(taken, 1);
+  host.waitForInput();  // the wait ends, a
+  EXPECT_EQ(taken, 2);
+  EXPECT_EQ(host.keys.take(), (KeyEvent{'a', 0x1E}));
+  host.waitForInput();
+  EXPECT_EQ(taken, 3);
+  EXPECT_THROW(host.waitForInput(), ProgramStop);
+  EXPECT_THROW(host.waitForInput(), ProgramStop);  // the end stays the end
+  EXPECT_TRUE(host.scriptEnded());
+}
+
+TEST(HeadlessHostTest, NoScriptIsAnEmptyOne) {
+  std::ostringstream console;
+  HeadlessOptions options;
+  options.console = &console;
+  HeadlessHost host(std::move(options));
+  EXPECT_THROW(host.waitForInput(), ProgramStop);
   EXPECT_TRUE(host.scriptEnded());
 }
 

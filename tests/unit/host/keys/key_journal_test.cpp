@@ -117,7 +117,7 @@ TEST(KeyJournalTest, TheJournalReplayedGivesTheProgramTheSameReads) {
 
     std::ostringstream console;
     HeadlessOptions options;
-    options.script = parseKeyScript(bytesOf(journal->path()));
+    options.script = itemsOf(bytesOf(journal->path()));
     options.console = &console;
     HeadlessHost headless(std::move(options));
     const std::vector<std::string> replayed = runCalls(headless, calls, nullptr);
