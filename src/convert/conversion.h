@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "device/frame_buffer.h"
 #include "device/stop.h"
 
 struct IndexedImage {
@@ -31,11 +32,6 @@ inline const std::uint8_t* rowOf(const IndexedImage& image, int row) {
 // The width x height image made of the rows rowAt(y) gives, asked for once
 // each and in order.
 IndexedImage imageOfRows(int width, int height, const std::function<const std::uint8_t*(int y)>& rowAt);
-
-// The screen pictures are drawn on (mode 13h). On a 4:3 display each of
-// its pixels shows 6/5 as tall as it is wide.
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 200;
 
 struct Point {
   int x = 0;

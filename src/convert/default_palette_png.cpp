@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "convert/host_data_file.h"
-#include "convert/indexed_png_writer.h"
 #include "device/palette.h"
+#include "png/indexed_png_writer.h"
 
 namespace fs = std::filesystem;
 
 const std::array<PngColour, 256>& defaultPngColours() {
-  static const std::array<PngColour, 256> colours = pngColoursOf(defaultPalette());
+  static const std::array<PngColour, 256> colours = eightBitPalette(defaultPalette());
   return colours;
 }
 
@@ -143,7 +143,7 @@ void writeDefaultPalettePng(const fs::path& path, const IndexedImage& image, Exi
     writeFileInPlace(file, [&](const fs::path& temporary) {
       try {
         writeIndexedPngRows(temporary.string(), image.width * scaleX, image.height * scaleY,
-                            defaultPalette(), [&](int y) { return rows.at(y); });
+                            defaultPalette(), [&](int y) { return rows.at(y); }, "");
       } catch (const std::runtime_error& e) {
         refuseWriting(e, temporary);
       }

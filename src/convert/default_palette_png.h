@@ -13,7 +13,7 @@
 #include "convert/conversion.h"
 #include "convert/floyd_steinberg.h"
 #include "convert/host_data_file.h"
-#include "convert/png_reader.h"
+#include "png/png_image.h"
 
 // The default palette as 8-bit PNG levels.
 const std::array<PngColour, 256>& defaultPngColours();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "convert/default_palette_png.h"
-#include "convert/png_reader.h"
+#include "png/png_reader.h"
 #include "convert/screen_fit.h"
 
 class ImportedRows {

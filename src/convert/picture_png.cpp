@@ -6,12 +6,12 @@
 
 #include "convert/default_palette_png.h"
 #include "convert/imported_rows.h"
-#include "convert/indexed_png_writer.h"
 #include "convert/host_data_file.h"
 #include "convert/screen_fit.h"
 #include "device/number_text.h"
 #include "device/palette.h"
 #include "device/rounding.h"
+#include "png/indexed_png_writer.h"
 #include "storage/canvas_frame.h"
 #include "storage/picture_file.h"
 #include "storage/picture_walk.h"
@@ -239,7 +239,7 @@ std::vector<FileNote> pictureToPngFile(const fs::path& in, const std::optional<f
     width = size.width;
     wide.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(scale.x));
     try {
-      writer.emplace(png->string(), size.width * scale.x, size.height * scale.y, defaultPalette());
+      writer.emplace(png->string(), size.width * scale.x, size.height * scale.y, defaultPalette(), "");
     } catch (const std::runtime_error& e) {
       writeFault = e.what();
     }

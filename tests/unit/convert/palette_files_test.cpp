@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/png_reader.h"
 #include "device/palette.h"
+#include "png/png_reader.h"
 #include "file_bytes.h"
 #include "temp_folder.h"
 
