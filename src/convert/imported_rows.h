@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "convert/default_palette_png.h"
+#include "convert/colour_rows.h"
 #include "png/png_reader.h"
 #include "convert/screen_fit.h"
 

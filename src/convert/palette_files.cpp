@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "convert/default_palette_png.h"
+#include "convert/nearest_colour.h"
 #include "device/upper_case.h"
 
 namespace fs = std::filesystem;

@@ -1,222 +1,13 @@
 #include "convert/picture_png.h"
 
-#include <algorithm>
-#include <cmath>
 #include <optional>
 
-#include "convert/default_palette_png.h"
 #include "convert/imported_rows.h"
-#include "convert/host_data_file.h"
-#include "convert/screen_fit.h"
-#include "device/number_text.h"
+#include "convert/scaled_rows.h"
 #include "device/palette.h"
-#include "device/rounding.h"
 #include "png/indexed_png_writer.h"
-#include "storage/canvas_frame.h"
-#include "storage/picture_file.h"
-#include "storage/picture_walk.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr float kMaxBound = 1e6f;
-// The inside of the canvas frame.
-constexpr int kCanvasLeft = kCanvasFrame.left + 1;
-constexpr int kCanvasTop = kCanvasFrame.top + 1;
-constexpr int kCanvasWidth = kCanvasFrame.right - kCanvasFrame.left - 1;
-constexpr int kCanvasHeight = kCanvasFrame.bottom - kCanvasFrame.top - 1;
-
-
-long long floorHalf(long long v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
-
-}  // namespace
-
-// The picture read in one pass, its values put into rows as they come. The
-// faults are told in the order of their weight: the bytes, the count of
-// numbers, the reader, the bounds, the first value out of range.
-PictureCounts readPictureRows(const fs::path& in, const std::function<void(ImageSize size)>& sized,
-                              const PictureValues::Rows& rows) {
-  std::optional<PictureValues> picture;
-  std::string fault;  // of the bounds or of a value, told after the bytes' faults
-  CheckedRead read = readCheckedDataFile(in, [&](DataFile& file, std::string_view name) {
-    readPictureValues(
-        file, name,
-        [&](const SaveBox& box) {
-          try {
-            picture.emplace(box, rows);
-          } catch (const std::runtime_error& e) {
-            fault = e.what();
-            return;
-          }
-          sized(picture->size());
-        },
-        [&](float, float, float value) {
-          if (!picture || !fault.empty()) return;
-          try {
-            picture->take(value);
-          } catch (const std::runtime_error& e) {
-            fault = e.what();
-          }
-        });
-  });
-  if (!read.lines.problem.empty()) refuse("not a picture file: " + read.lines.problem);
-  if (read.lines.count < 5) {
-    refuse("not a picture file: it holds " + std::to_string(read.lines.count) +
-           " numbers, fewer than four bounds and one pixel");
-  }
-  if (read.stop) refuse("not a picture file: " + std::string(errorMessage(read.stop->code)));
-  if (!fault.empty()) refuse(fault);
-  return picture->finish();
-}
-
-namespace {
-
-// Rows collected into a whole image.
-struct ImageRows {
-  IndexedImage image;
-  void size(ImageSize size) {
-    image = IndexedImage{size.width, size.height, {}};
-    image.pixels.reserve(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height));
-  }
-  void add(const std::uint8_t* row) { image.pixels.insert(image.pixels.end(), row, row + image.width); }
-};
-
-}  // namespace
-
-PictureImage readPictureImage(const fs::path& in) {
-  ImageRows rows;
-  PictureCounts counts = readPictureRows(
-      in, [&](ImageSize size) { rows.size(size); }, [&](const std::uint8_t* row) { rows.add(row); });
-  return PictureImage{std::move(rows.image), counts};
-}
-
-ImageSize interiorOf(const SaveBox& box) {
-  for (float bound : {box.minX, box.maxX, box.minY, box.maxY}) {
-    if (!(std::fabs(bound) <= kMaxBound)) refuse("not a picture file: its bounds lie beyond a million");
-  }
-  // The walk's columns: its steps until the row changes (within a million a
-  // float step always changes it). Its rows: from the first pixel's on.
-  PictureWalk columnWalk(box);
-  columnWalk.step();
-  const float firstRow = columnWalk.y();
-  long long columns = 0;
-  do {
-    ++columns;
-    columnWalk.step();
-  } while (columnWalk.y() == firstRow);
-  PictureWalk rowWalk(box);
-  rowWalk.step();
-  long long rows = 0;
-  for (; !rowWalk.pastLastRow(); rowWalk.nextRow()) ++rows;
-  if (rows == 0) refuse("not a picture file: its bounds leave no pixel inside");
-  if (columns * rows > static_cast<long long>(kMaxPngPixels)) {
-    refuse("too large: " + sizeText(columns, rows) + " pixels");
-  }
-  return ImageSize{static_cast<int>(columns), static_cast<int>(rows)};
-}
-
-std::uint8_t colourOfValue(float value) {
-  int colour = roundToInt(value);
-  if (colour < -32768 || colour > 32767) {
-    std::string text = numberText(value);
-    refuse("the pixel value " + text.substr(text.find_first_not_of(' ')) + " does not fit 16 bits");
-  }
-  return colour == -1 ? 0 : static_cast<std::uint8_t>(colour & 255);
-}
-
-PictureValues::PictureValues(const SaveBox& box, Rows rows)
-    : size_(interiorOf(box)), rows_(std::move(rows)), row_(static_cast<std::size_t>(size_.width)) {}
-
-// The writer walks the same number of values in every row, so a value's
-// place follows from its index.
-void PictureValues::take(float value) {
-  const std::size_t width = row_.size();
-  if (taken_ < width * static_cast<std::size_t>(size_.height)) {
-    row_[taken_ % width] = colourOfValue(value);
-    if (taken_ % width == width - 1) rows_(row_.data());
-  }
-  ++taken_;
-}
-
-PictureCounts PictureValues::finish() {
-  const std::size_t width = row_.size();
-  const std::size_t count = width * static_cast<std::size_t>(size_.height);
-  PictureCounts counts;
-  if (taken_ >= count) {
-    counts.extra = taken_ - count;
-    return counts;
-  }
-  counts.missing = count - taken_;
-  std::fill(row_.begin() + static_cast<std::ptrdiff_t>(taken_ % width), row_.end(), 0);
-  for (std::size_t row = taken_ / width; row < static_cast<std::size_t>(size_.height); ++row) {
-    rows_(row_.data());
-    std::fill(row_.begin(), row_.end(), 0);
-  }
-  return counts;
-}
-
-PictureImage pictureImageOf(const SaveBox& box, const std::vector<float>& values) {
-  ImageRows rows;
-  PictureValues picture(box, [&](const std::uint8_t* row) { rows.add(row); });
-  rows.size(picture.size());
-  for (float value : values) picture.take(value);
-  PictureCounts counts = picture.finish();
-  return PictureImage{std::move(rows.image), counts};
-}
-
-SaveBox boundsAt(Point at, int width, int height) {
-  long long minX = at.x - 1LL;
-  long long maxX = at.x + static_cast<long long>(width);
-  long long minY = at.y - 1LL;
-  long long maxY = at.y + static_cast<long long>(height);
-  if (minX < -32768 || maxX > 32767 || minY < -32768 || maxY > 32767) {
-    refuse("too large for 16-bit bounds: " + sizeText(width, height) + " pixels at (" +
-           std::to_string(at.x) + ", " + std::to_string(at.y) + ") need x " + std::to_string(minX) +
-           ".." + std::to_string(maxX) + ", y " + std::to_string(minY) + ".." + std::to_string(maxY));
-  }
-  return SaveBox{static_cast<float>(minX), static_cast<float>(maxX), static_cast<float>(minY),
-                 static_cast<float>(maxY)};
-}
-
-Point centredOnCanvas(int width, int height) {
-  long long x = kCanvasLeft + floorHalf(kCanvasWidth - static_cast<long long>(width));
-  long long y = kCanvasTop + floorHalf(kCanvasHeight - static_cast<long long>(height));
-  if (width <= kScreenWidth) x = std::clamp<long long>(x, 0, kScreenWidth - width);
-  if (height <= kScreenHeight) y = std::clamp<long long>(y, 0, kScreenHeight - height);
-  return Point{static_cast<int>(x), static_cast<int>(y)};
-}
-
-std::string placementNote(Point at, int width, int height) {
-  long long right = static_cast<long long>(at.x) + width;
-  long long bottom = static_cast<long long>(at.y) + height;
-  std::string where = sizeText(width, height) + " pixels at (" + std::to_string(at.x) + ", " +
-                      std::to_string(at.y) + ")";
-  std::string screen = sizeText(kScreenWidth, kScreenHeight) + " screen";
-  if (right <= 0 || bottom <= 0 || at.x >= kScreenWidth || at.y >= kScreenHeight) {
-    return where + " lie wholly off the " + screen + ": the program's Load draws none of it";
-  }
-  if (width > kScreenWidth || height > kScreenHeight) {
-    return sizeText(width, height) + " pixels are larger than the " + screen +
-           ": the program's Load draws only the part on it (--fit scales it down)";
-  }
-  if (at.x < 0 || at.y < 0 || right > kScreenWidth || bottom > kScreenHeight) {
-    return where + " lie partly off the " + screen + ": the program's Load draws only the part on it";
-  }
-  return "";
-}
-
-void writePictureRows(DataFile& file, std::string_view name, int width, int height, Point at,
-                      const std::function<const std::uint8_t*(int row)>& rowAt) {
-  SaveBox box = boundsAt(at, width, height);
-  int current = -1;
-  const std::uint8_t* pixels = nullptr;
-  writePictureFile(file, name, box, [&](float x, float y) {
-    const int row = static_cast<int>(y) - at.y;
-    if (row != current) pixels = rowAt(current = row);
-    return static_cast<float>(pixels[static_cast<int>(x) - at.x]);
-  });
-}
 
 namespace {
 
@@ -265,12 +56,8 @@ std::vector<FileNote> pictureToPngFile(const fs::path& in, const std::optional<f
                                       "rows below)"});
   }
   if (!scaleFault.empty()) failOn(in, scaleFault);
-  try {
-    if (!writeFault.empty()) throw std::runtime_error(writeFault);
-    if (writer) writer->finish();
-  } catch (const std::runtime_error& e) {
-    refuseWriting(e, *png);
-  }
+  if (!writeFault.empty()) refuse(writeFault);
+  if (writer) writer->finish();
   return notes;
 }
 
@@ -297,34 +84,6 @@ std::vector<FileNote> pictureToPng(const fs::path& in, const fs::path& out, Scal
   }
   return notes;
 }
-
-namespace {
-
-// Writes a width x height picture from rowAt at `at` (none: centred on the
-// canvas); returns the warnings about its place and the output's name.
-std::vector<FileNote> rowsToPicture(int width, int height,
-                                    const std::function<const std::uint8_t*(int row)>& rowAt,
-                                    const fs::path& out, std::optional<Point> at, const fs::path& in,
-                                    Existing existing) {
-  std::vector<FileNote> notes;
-  Point place = at ? *at : centredOnCanvas(width, height);
-  onFile(in, [&] { boundsAt(place, width, height); });
-  std::string placement = placementNote(place, width, height);
-  if (!placement.empty()) notes.push_back({in.string(), placement});
-  onFile(out, [&] {
-    writeHostDataFile(
-        out,
-        [&](DataFile& file, std::string_view name) { writePictureRows(file, name, width, height, place, rowAt); },
-        existing);
-  });
-  if (!isStandardStream(out) && !loadableName(out.filename().string())) {
-    notes.push_back({out.string(),
-                     "the program's Load opens only names of up to 8 characters with the extension .PIC"});
-  }
-  return notes;
-}
-
-}  // namespace
 
 std::vector<FileNote> pngToPicture(const fs::path& in, const fs::path& out, const PictureImport& import) {
   std::optional<ImportedRows> rows;
@@ -355,12 +114,4 @@ std::vector<FileNote> pngToPicture(const fs::path& in, const fs::path& out, cons
                                                   " of colours that are not allowed drawn in the nearest allowed colour"});
   }
   return notes;
-}
-
-std::vector<FileNote> imageToPicture(const IndexedImage& image, const fs::path& out, std::optional<Point> at,
-                                     const fs::path& in, Existing existing) {
-  return rowsToPicture(
-      image.width, image.height,
-      [&](int row) { return rowOf(image, row); },
-      out, at, in, existing);
 }

@@ -2,99 +2,14 @@
 // Pixels in PNG files are colour indices of the default palette, which the
 // PLTE holds.
 #pragma once
-#include <cstddef>
-#include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
-#include <string>
-#include <string_view>
 #include <vector>
 
+#include "convert/colour_rows.h"
 #include "convert/conversion.h"
-#include "convert/default_palette_png.h"
 #include "convert/host_data_file.h"
-#include "device/data_file.h"
-#include "storage/save_box.h"
-
-// The rows and columns of values the program's walk takes inside box, with
-// its 32-bit float steps, so fractional bounds give the columns and rows
-// that were stored. Without an interior column every value starts a new
-// row, from the second row on: one column. Throws std::runtime_error for
-// bounds that are not finite or lie beyond a million, or for an interior
-// larger than kMaxPngPixels.
-ImageSize interiorOf(const SaveBox& box);
-
-// The colour the program draws for a pixel value, with -1 (off the screen,
-// drawn in the text colour) as 0. Values that do not fit 16 bits throw
-// std::runtime_error.
-std::uint8_t colourOfValue(float value);
-
-// What a picture file held beyond or short of its interior.
-struct PictureCounts {
-  std::size_t missing = 0;  // interior pixels the file holds no value for, shown as 0
-  std::size_t extra = 0;    // values beyond the interior, ignored
-};
-
-struct PictureImage {
-  IndexedImage image;
-  PictureCounts counts;
-};
-
-// A picture's pixel values taken in file order, the interior's size checked
-// first (interiorOf) and each value's colour (colourOfValue) put into its
-// row, which is handed on as soon as it is complete; values beyond the
-// interior are counted, not kept. One row is held.
-class PictureValues {
- public:
-  using Rows = std::function<void(const std::uint8_t* row)>;
-  PictureValues(const SaveBox& box, Rows rows);
-  ImageSize size() const { return size_; }
-  void take(float value);
-  // Hands on the rows the file holds no values for, as colour 0.
-  PictureCounts finish();
-
- private:
-  ImageSize size_;
-  Rows rows_;
-  std::vector<std::uint8_t> row_;
-  std::size_t taken_ = 0;
-};
-
-// values are the pixel values in file order.
-PictureImage pictureImageOf(const SaveBox& box, const std::vector<float>& values);
-
-// Reads a picture file with the program's reader, in one pass: sized gets
-// the interior's size once the bounds are read, rows each row as it is
-// complete (PictureValues), the rows missing at the end included. Throws
-// ConvertError when the file cannot be read, std::runtime_error when it is
-// not a picture file, after the file's last byte was read.
-PictureCounts readPictureRows(const std::filesystem::path& in,
-                              const std::function<void(ImageSize size)>& sized,
-                              const PictureValues::Rows& rows);
-
-// The whole picture, through readPictureRows.
-PictureImage readPictureImage(const std::filesystem::path& in);
-
-// The bounds that make the program's Load draw a width x height picture with
-// its top-left interior pixel at `at`. Bounds beyond 16 bits throw
-// std::runtime_error.
-SaveBox boundsAt(Point at, int width, int height);
-
-// The top-left interior pixel that centres the picture in the canvas frame;
-// a picture larger than the canvas that fits the screen is moved just
-// enough to lie wholly on the screen.
-Point centredOnCanvas(int width, int height);
-
-// A warning when a width x height picture with its top-left pixel at `at`
-// lies wholly or partly off the screen, or is larger than it; "" when it
-// lies on the screen.
-std::string placementNote(Point at, int width, int height);
-
-// Writes a width x height picture with its top-left pixel at `at`, asking
-// rowAt(row) for each row's width indices, once and in order.
-void writePictureRows(DataFile& file, std::string_view name, int width, int height, Point at,
-                      const std::function<const std::uint8_t*(int row)>& rowAt);
+#include "convert/picture_rows.h"
 
 struct Scale {
   int x = 1;
@@ -118,7 +33,3 @@ struct PictureImport {
 };
 std::vector<FileNote> pngToPicture(const std::filesystem::path& in,
                                    const std::filesystem::path& out, const PictureImport& import);
-// The same for default-palette pixels already decoded from in.
-std::vector<FileNote> imageToPicture(const IndexedImage& image, const std::filesystem::path& out,
-                                     std::optional<Point> at, const std::filesystem::path& in,
-                                     Existing existing);

@@ -1,5 +1,6 @@
 #include "convert/title_png.h"
 
+#include "convert/colour_rows.h"
 #include "convert/default_palette_png.h"
 #include "convert/host_data_file.h"
 #include "convert/imported_rows.h"

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/default_palette_png.h"
+#include "convert/colour_rows.h"
+#include "convert/nearest_colour.h"
 #include "convert/host_data_file.h"
 #include "convert/number_lines.h"
 #include "convert/title_png.h"
