@@ -88,7 +88,8 @@ IndexedImage paletteSwatch() {
 }
 
 void writePaletteFile(const fs::path& path, PaletteFormat format, Existing existing) {
-  onFile(path, [&] {
+  Faults faults;
+  faults.run(Rank::Output, path, [&] {
     if (format == PaletteFormat::Swatch) {
       writeDefaultPalettePng(path, paletteSwatch(), existing);
       return;
@@ -98,4 +99,5 @@ void writePaletteFile(const fs::path& path, PaletteFormat format, Existing exist
       writeFileInPlace(file, [&](const fs::path& temporary) { writeFileBytes(temporary, bytes); });
     });
   });
+  faults.report();
 }

@@ -11,40 +11,47 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The picture at in as a scaled PNG at png (none: the input only read),
-// each row written as it is complete. Throws the input's faults as
-// ConvertError, the PNG's as std::runtime_error.
-std::vector<FileNote> pictureToPngFile(const fs::path& in, const std::optional<fs::path>& png, Scale scale) {
+// The picture at in as a PNG at png, scaled, each row written as it is
+// complete; none: the output was refused, and the picture is only read.
+// The writer's faults are those of out.
+PictureCounts pictureIntoPng(const fs::path& in, const std::optional<fs::path>& png, const fs::path& out,
+                             Scale scale, Faults& faults) {
   std::optional<IndexedPngWriter> writer;
-  std::string scaleFault, writeFault;  // told after the input's faults
   std::vector<std::uint8_t> wide;
   int width = 0;
   auto sized = [&](ImageSize size) {
-    try {
-      requireScaledSize(size.width, size.height, scale.x, scale.y);
-    } catch (const std::runtime_error& e) {
-      scaleFault = e.what();
-      return;
-    }
+    std::string tooLarge = scaledSizeFault(size.width, size.height, scale.x, scale.y);
+    if (!tooLarge.empty()) faults.note(Rank::Size, in, tooLarge);
     if (!png) return;
     width = size.width;
     wide.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(scale.x));
-    try {
+    // Its messages leave out the temporary file's name: the fault names out.
+    faults.run(Rank::Output, out, [&] {
       writer.emplace(png->string(), size.width * scale.x, size.height * scale.y, defaultPalette(), "");
-    } catch (const std::runtime_error& e) {
-      writeFault = e.what();
-    }
+    });
   };
   auto written = [&](const std::uint8_t* row) {
-    if (!writer || !writeFault.empty()) return;
+    if (!writer) return;
     if (scale.x > 1) row = (widenRow(row, width, scale.x, wide.data()), wide.data());
-    try {
+    faults.run(Rank::Output, out, [&] {
       for (int i = 0; i < scale.y; ++i) writer->write(row);
-    } catch (const std::runtime_error& e) {
-      writeFault = e.what();
-    }
+    });
   };
-  PictureCounts counts = onFile(in, [&] { return readPictureRows(in, sized, written); });
+  PictureCounts counts = readPictureRows(in, faults, sized, written);
+  if (writer) faults.run(Rank::Output, out, [&] { writer->finish(); });
+  return counts;
+}
+
+}  // namespace
+
+std::vector<FileNote> pictureToPng(const fs::path& in, const fs::path& out, Scale scale,
+                                   Existing existing) {
+  Faults faults;
+  PictureCounts counts;
+  fillOutputFile(out, existing, faults, [&](const std::optional<fs::path>& png) {
+    counts = pictureIntoPng(in, png, out, scale, faults);
+  });
+  faults.report();
   std::vector<FileNote> notes;
   if (counts.missing > 0) {
     notes.push_back({in.string(), "the file ends " + counted(counts.missing, "pixel value") +
@@ -55,60 +62,29 @@ std::vector<FileNote> pictureToPngFile(const fs::path& in, const std::optional<f
                                       " beyond the interior left out (the program draws them in the "
                                       "rows below)"});
   }
-  if (!scaleFault.empty()) failOn(in, scaleFault);
-  if (!writeFault.empty()) refuse(writeFault);
-  if (writer) writer->finish();
-  return notes;
-}
-
-}  // namespace
-
-std::vector<FileNote> pictureToPng(const fs::path& in, const fs::path& out, Scale scale,
-                                   Existing existing) {
-  std::vector<FileNote> notes;
-  bool reading = false;
-  try {
-    onFile(out, [&] {
-      writeOutputFile(out, existing, [&](const fs::path& file) {
-        writeFileInPlace(file, [&](const fs::path& temporary) {
-          reading = true;
-          notes = pictureToPngFile(in, temporary, scale);
-        });
-      });
-    });
-  } catch (const ConvertError&) {
-    if (reading) throw;
-    // The output was refused before the input was read: its faults come first.
-    pictureToPngFile(in, std::nullopt, scale);
-    throw;
-  }
   return notes;
 }
 
 std::vector<FileNote> pngToPicture(const fs::path& in, const fs::path& out, const PictureImport& import) {
+  Faults faults;
   std::optional<ImportedRows> rows;
-  onFile(in, [&] {
+  faults.run(Rank::Input, in, [&] {
     requireInputFile(in);
     rows.emplace(in, import.colours, import.fit);
   });
-  std::optional<ConvertError> inputFault;
+  faults.report();  // nothing to write without its rows
   auto rowAt = [&](int) -> const std::uint8_t* {
-    try {
-      return onFile(in, [&] { return rows->next(); });
-    } catch (const ConvertError& fault) {
-      inputFault = fault;
-      throw;
-    }
+    const std::uint8_t* row = nullptr;
+    // A fault of the input ends the writing.
+    if (!faults.run(Rank::Input, in, [&] { row = rows->next(); })) faults.report();
+    return row;
   };
-  std::vector<FileNote> notes;
-  try {
-    notes = rowsToPicture(rows->width(), rows->height(), rowAt, out, import.at, in, import.existing);
-  } catch (const ConvertError&) {
-    if (inputFault) throw;
-    // Refused before the input was read to its end: its faults come first.
-    onFile(in, [&] { rows->finish(); });
-    throw;
-  }
+  std::vector<FileNote> notes =
+      rowsToPicture(rows->width(), rows->height(), rowAt, out, import.at, in, import.existing, faults);
+  // What the writing left unread (all of it when the output was refused),
+  // for its faults.
+  faults.run(Rank::Input, in, [&] { rows->finish(); });
+  faults.report();
   if (rows->remapped() > 0) {
     notes.insert(notes.begin(), {in.string(), counted(rows->remapped(), "pixel") +
                                                   " of colours that are not allowed drawn in the nearest allowed colour"});

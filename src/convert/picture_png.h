@@ -16,11 +16,11 @@ struct Scale {
   int y = 1;
 };
 
-// Each throws ConvertError naming the file that failed and returns its
-// warnings. Both read their input and write their output a row at a time;
-// the output is kept only when everything succeeded, and the faults are
-// told as if the input had been read whole first: the input's own, then
-// the output's.
+// Each returns its warnings, or throws its fault as ConvertError naming the
+// file that failed. Both read their input once, to its end whatever fails,
+// and write their output a row at a time; the output is kept only when
+// everything succeeded. Of several faults the one of the highest Rank is
+// told: the input's own before the output's.
 std::vector<FileNote> pictureToPng(const std::filesystem::path& in,
                                    const std::filesystem::path& out, Scale scale,
                                    Existing existing = Existing::Refuse);

@@ -28,42 +28,35 @@ long long floorHalf(long long v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
 }  // namespace
 
-// The picture read in one pass, its values put into rows as they come. The
-// faults are told in the order of their weight: the bytes, the count of
-// numbers, the reader, the bounds, the first value out of range.
-PictureCounts readPictureRows(const fs::path& in, const std::function<void(ImageSize size)>& sized,
+// The faults of the bytes, of the count of numbers and of the reader are
+// noted last, but they outrank those of the bounds and values, which are
+// noted as they come.
+PictureCounts readPictureRows(const fs::path& in, Faults& faults,
+                              const std::function<void(ImageSize size)>& sized,
                               const PictureValues::Rows& rows) {
   std::optional<PictureValues> picture;
-  std::string fault;  // of the bounds or of a value, told after the bytes' faults
-  CheckedRead read = readCheckedDataFile(in, [&](DataFile& file, std::string_view name) {
-    readPictureValues(
-        file, name,
-        [&](const SaveBox& box) {
-          try {
-            picture.emplace(box, rows);
-          } catch (const std::runtime_error& e) {
-            fault = e.what();
-            return;
-          }
-          sized(picture->size());
-        },
-        [&](float, float, float value) {
-          if (!picture || !fault.empty()) return;
-          try {
-            picture->take(value);
-          } catch (const std::runtime_error& e) {
-            fault = e.what();
-          }
-        });
+  CheckedRead read;
+  const bool opened = faults.run(Rank::Input, in, [&] {
+    read = readCheckedDataFile(in, [&](DataFile& file, std::string_view name) {
+      readPictureValues(
+          file, name,
+          [&](const SaveBox& box) {
+            if (faults.run(Rank::InputValues, in, [&] { picture.emplace(box, rows); })) sized(picture->size());
+          },
+          [&](float, float, float value) {
+            if (picture) faults.run(Rank::InputValues, in, [&] { picture->take(value); });
+          });
+    });
   });
-  if (!read.lines.problem.empty()) refuse("not a picture file: " + read.lines.problem);
+  if (!opened) return {};
+  if (!read.lines.problem.empty()) faults.note(Rank::Input, in, "not a picture file: " + read.lines.problem);
   if (read.lines.count < 5) {
-    refuse("not a picture file: it holds " + std::to_string(read.lines.count) +
-           " numbers, fewer than four bounds and one pixel");
+    faults.note(Rank::Input, in,
+                "not a picture file: it holds " + std::to_string(read.lines.count) +
+                    " numbers, fewer than four bounds and one pixel");
   }
-  if (read.stop) refuse("not a picture file: " + std::string(errorMessage(read.stop->code)));
-  if (!fault.empty()) refuse(fault);
-  return picture->finish();
+  if (read.stop) faults.note(Rank::Input, in, "not a picture file: " + std::string(errorMessage(read.stop->code)));
+  return picture && !faults.any() ? picture->finish() : PictureCounts{};
 }
 
 namespace {
@@ -81,9 +74,11 @@ struct ImageRows {
 }  // namespace
 
 PictureImage readPictureImage(const fs::path& in) {
+  Faults faults;
   ImageRows rows;
   PictureCounts counts = readPictureRows(
-      in, [&](ImageSize size) { rows.size(size); }, [&](const std::uint8_t* row) { rows.add(row); });
+      in, faults, [&](ImageSize size) { rows.size(size); }, [&](const std::uint8_t* row) { rows.add(row); });
+  faults.report();
   return PictureImage{std::move(rows.image), counts};
 }
 
@@ -217,13 +212,13 @@ void writePictureRows(DataFile& file, std::string_view name, int width, int heig
 std::vector<FileNote> rowsToPicture(int width, int height,
                                     const std::function<const std::uint8_t*(int row)>& rowAt,
                                     const fs::path& out, std::optional<Point> at, const fs::path& in,
-                                    Existing existing) {
+                                    Existing existing, Faults& faults) {
   std::vector<FileNote> notes;
   Point place = at ? *at : centredOnCanvas(width, height);
-  onFile(in, [&] { boundsAt(place, width, height); });
+  faults.run(Rank::Size, in, [&] { boundsAt(place, width, height); });
   std::string placement = placementNote(place, width, height);
   if (!placement.empty()) notes.push_back({in.string(), placement});
-  onFile(out, [&] {
+  faults.run(Rank::Output, out, [&] {
     writeHostDataFile(
         out,
         [&](DataFile& file, std::string_view name) { writePictureRows(file, name, width, height, place, rowAt); },
@@ -238,8 +233,9 @@ std::vector<FileNote> rowsToPicture(int width, int height,
 
 std::vector<FileNote> imageToPicture(const IndexedImage& image, const fs::path& out, std::optional<Point> at,
                                      const fs::path& in, Existing existing) {
-  return rowsToPicture(
-      image.width, image.height,
-      [&](int row) { return rowOf(image, row); },
-      out, at, in, existing);
+  Faults faults;
+  std::vector<FileNote> notes = rowsToPicture(
+      image.width, image.height, [&](int row) { return rowOf(image, row); }, out, at, in, existing, faults);
+  faults.report();
+  return notes;
 }

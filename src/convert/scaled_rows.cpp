@@ -1,15 +1,15 @@
 #include "convert/scaled_rows.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "png/png_image.h"
 
-void requireScaledSize(int width, int height, int scaleX, int scaleY) {
+std::string scaledSizeFault(int width, int height, int scaleX, int scaleY) {
   long long scaledWidth = static_cast<long long>(width) * scaleX;
   long long scaledHeight = static_cast<long long>(height) * scaleY;
-  if (scaledWidth * scaledHeight > static_cast<long long>(kMaxPngPixels)) {
-    refuse("too large when scaled: " + sizeText(scaledWidth, scaledHeight) + " pixels");
-  }
+  if (scaledWidth * scaledHeight <= static_cast<long long>(kMaxPngPixels)) return "";
+  return "too large when scaled: " + sizeText(scaledWidth, scaledHeight) + " pixels";
 }
 
 void widenRow(const std::uint8_t* row, int width, int scaleX, std::uint8_t* out) {
@@ -32,7 +32,8 @@ const std::uint8_t* ScaledRows::at(int y) {
 }
 
 IndexedImage scaled(const IndexedImage& image, int scaleX, int scaleY) {
-  requireScaledSize(image.width, image.height, scaleX, scaleY);
+  std::string fault = scaledSizeFault(image.width, image.height, scaleX, scaleY);
+  if (!fault.empty()) throw std::runtime_error(fault);
   ScaledRows rows(image, scaleX, scaleY);
   return imageOfRows(image.width * scaleX, image.height * scaleY, [&](int y) { return rows.at(y); });
 }

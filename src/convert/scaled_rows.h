@@ -2,12 +2,14 @@
 // and scaleY times down, a row at a time.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "convert/conversion.h"
 
-// Refuses a scaled size beyond kMaxPngPixels.
-void requireScaledSize(int width, int height, int scaleX, int scaleY);
+// Why a width x height image scaled by scaleX x scaleY is too large to
+// write (beyond kMaxPngPixels); "" when it is not.
+std::string scaledSizeFault(int width, int height, int scaleX, int scaleY);
 
 // A row of width pixels with each pixel repeated scaleX times.
 void widenRow(const std::uint8_t* row, int width, int scaleX, std::uint8_t* out);
@@ -27,5 +29,7 @@ class ScaledRows {
   int made_ = -1;  // the source row in row_
 };
 
-// Each pixel repeated scaleX times across and scaleY times down.
+// Each pixel repeated scaleX times across and scaleY times down. For the
+// timelapse, which tells the failures of its steps itself: throws
+// std::runtime_error (scaledSizeFault) when too large.
 IndexedImage scaled(const IndexedImage& image, int scaleX, int scaleY);

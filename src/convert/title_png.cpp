@@ -30,47 +30,51 @@ UnpackedImage unpackTitle(const ImageArray& array) {
 }  // namespace
 
 std::vector<FileNote> pngToTitle(const fs::path& in, const fs::path& out, Existing existing) {
-  std::vector<FileNote> notes;
-  IndexedImage image = onFile(in, [&] {
+  Faults faults;
+  IndexedImage image;
+  faults.run(Rank::Input, in, [&] {
     requireInputFile(in);
     ImportedRows rows(in, ColourMapping{}, false);
-    if (fitsImageArray(rows.width(), rows.height())) {
-      return imageOfRows(rows.width(), rows.height(), [&](int) { return rows.next(); });
+    image = IndexedImage{rows.width(), rows.height(), {}};
+    if (fitsImageArray(image.width, image.height)) {
+      image = imageOfRows(image.width, image.height, [&](int) { return rows.next(); });
+    } else {
+      rows.finish();  // refused below, once the whole file has been read for its faults
     }
-    // Refused below, once the whole file has been read for its faults.
-    rows.finish();
-    return IndexedImage{rows.width(), rows.height(), {}};
   });
   if (!fitsImageArray(image.width, image.height)) {
-    failOn(in, "too large for a title image: " + sizeText(image.width, image.height) +
-                   " pixels (at most " + std::to_string(kMaxImagePixels) + " pixels, " +
-                   std::to_string(kMaxImageWidth) + " wide)");
+    faults.note(Rank::Size, in,
+                "too large for a title image: " + sizeText(image.width, image.height) + " pixels (at most " +
+                    std::to_string(kMaxImagePixels) + " pixels, " + std::to_string(kMaxImageWidth) + " wide)");
   }
-  if (image.width > kTitleMaxWidth || image.height > kTitleMaxHeight) {
-    notes.push_back({in.string(), sizeText(image.width, image.height) + " pixels: the title screen shows at most " +
-                                      sizeText(kTitleMaxWidth, kTitleMaxHeight) +
-                                      ", and the program stops with \"Illegal function call\" on a larger one"});
-  }
-  ImageArray array = onFile(in, [&] { return packImage(image.width, image.height, image.pixels); });
-  onFile(out, [&] {
-    writeHostDataFile(out, [&](DataFile& file, std::string_view name) {
-      writeTitleImage(file, name, array);
-    }, existing);
+  ImageArray array;
+  faults.run(Rank::Size, in, [&] { array = packImage(image.width, image.height, image.pixels); });
+  faults.run(Rank::Output, out, [&] {
+    writeHostDataFile(out, [&](DataFile& file, std::string_view name) { writeTitleImage(file, name, array); },
+                      existing);
   });
-  return notes;
+  faults.report();
+  if (image.width <= kTitleMaxWidth && image.height <= kTitleMaxHeight) return {};
+  return {{in.string(), sizeText(image.width, image.height) + " pixels: the title screen shows at most " +
+                            sizeText(kTitleMaxWidth, kTitleMaxHeight) +
+                            ", and the program stops with \"Illegal function call\" on a larger one"}};
 }
 
 std::vector<FileNote> titleToPng(const fs::path& in, const fs::path& out, Existing existing) {
-  UnpackedImage title = onFile(in, [&] {
-    ImageArray array;
-    CheckedRead read = readCheckedDataFile(in, [&](DataFile& file, std::string_view name) {
-      array = loadTitleImage(file, name);
-    });
-    if (!read.lines.problem.empty()) refuse("not a title image file: " + read.lines.problem);
-    if (read.stop) refuse("not a title image file: " + std::string(errorMessage(read.stop->code)));
-    return unpackTitle(array);
+  Faults faults;
+  ImageArray array;
+  CheckedRead read;
+  faults.run(Rank::Input, in, [&] {
+    read = readCheckedDataFile(in, [&](DataFile& file, std::string_view name) { array = loadTitleImage(file, name); });
   });
-  IndexedImage image{title.width, title.height, std::move(title.pixels)};
-  onFile(out, [&] { writeDefaultPalettePng(out, image, existing); });
+  if (!read.lines.problem.empty()) faults.note(Rank::Input, in, "not a title image file: " + read.lines.problem);
+  if (read.stop) faults.note(Rank::Input, in, "not a title image file: " + std::string(errorMessage(read.stop->code)));
+  IndexedImage image;
+  faults.run(Rank::InputValues, in, [&] {
+    UnpackedImage title = unpackTitle(array);
+    image = IndexedImage{title.width, title.height, std::move(title.pixels)};
+  });
+  faults.run(Rank::Output, out, [&] { writeDefaultPalettePng(out, image, existing); });
+  faults.report();
   return {};
 }
