@@ -316,6 +316,15 @@ void report(const FileNote& note, std::string_view kind = "") {
   std::cerr << "pentra2-pic: " << note.file << ": " << kind << note.text << "\n";
 }
 
+// Tells what is wrong with the command line and where the help of command
+// ("" for none) is; returns the exit status 2.
+int wrongCommandLine(std::string_view command, const std::string& message) {
+  const std::string said = command.empty() ? "" : std::string(command) + ": ";
+  const std::string named = command.empty() ? "" : std::string(command) + " ";
+  std::cerr << "pentra2-pic: " << said << message << " (see pentra2-pic " << named << "--help)\n";
+  return 2;
+}
+
 // How a job names the files of its messages.
 using ShownAs = std::function<FileNote(FileNote)>;
 
@@ -327,10 +336,7 @@ int exitStatusOf(std::string_view command, Part&& part, const ShownAs& shown = {
   try {
     return part();
   } catch (const CommandLineError& wrong) {
-    const std::string named = command.empty() ? "" : std::string(command) + " ";
-    const std::string said = command.empty() ? "" : std::string(command) + ": ";
-    std::cerr << "pentra2-pic: " << said << wrong.message << " (see pentra2-pic " << named << "--help)\n";
-    return 2;
+    return wrongCommandLine(command, wrong.message);
   } catch (const ConvertError& fault) {
     report(shown ? shown(fault) : FileNote(fault));
     return 1;
@@ -410,11 +416,7 @@ int main(int argc, char** argv) {
   if (first == "--version") return printVersion("pentra2-pic");
   if (first == "timelapse") return timelapseCommand({args.begin() + 1, args.end()});
   const CommandInfo* info = findCommand(first);
-  if (!info) {
-    return exitStatusOf("", [&]() -> int {
-      throw CommandLineError{args.empty() ? "no command" : "unknown command " + first};
-    });
-  }
+  if (!info) return wrongCommandLine("", args.empty() ? "no command" : "unknown command " + first);
   args.erase(args.begin());
   if (asksForHelp(args)) {
     std::cout << info->help;

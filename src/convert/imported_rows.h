@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "convert/colour_rows.h"
-#include "png/png_reader.h"
 #include "convert/screen_fit.h"
+#include "png/png_reader.h"
 
 class ImportedRows {
  public:

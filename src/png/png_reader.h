@@ -12,8 +12,7 @@
 #include "device/frame_buffer.h"
 #include "png/png_image.h"
 
-// libpng's structs, which only the .cpp files see (the web page has no
-// libpng).
+// libpng's structs, which only the .cpp files see.
 struct png_struct_def;
 struct png_info_def;
 struct PngFault;
