@@ -17,8 +17,8 @@ struct Scale {
 };
 
 // Each returns its warnings, or throws its fault as ConvertError naming the
-// file that failed. Both read their input once, to its end whatever fails,
-// and write their output a row at a time; the output is kept only when
+// file that failed. Both read their input once, to its end or its first
+// fault whatever else fails, and write their output a row at a time; the output is kept only when
 // everything succeeded. Of several faults the one of the highest Rank is
 // told: the input's own before the output's.
 std::vector<FileNote> pictureToPng(const std::filesystem::path& in,
