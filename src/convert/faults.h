@@ -1,11 +1,11 @@
 // How the converter's failures travel. A step that fails throws (the
 // converter's own faults as ConvertError, the device's as ProgramStop, the
 // system's as std::system_error, the PNG files' as std::runtime_error); a
-// conversion runs its steps through one Faults, the only place they are
-// caught, which keeps the fault to report: of all a conversion finds, the
-// first of the highest rank. The conversion reads its input once whatever
-// fails, and reports at the end, once: the fault kept, as a ConvertError,
-// the one exception the converter's callers see.
+// conversion runs its steps through one Faults, the one place where a
+// failure becomes a fault, which keeps the fault to report: of all a
+// conversion finds, the first of the highest rank. The conversion reads
+// its input once whatever fails, and reports at the end, once: the fault
+// kept, as a ConvertError, the one exception the converter's callers see.
 #pragma once
 #include <filesystem>
 #include <optional>

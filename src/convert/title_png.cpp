@@ -65,10 +65,13 @@ std::vector<FileNote> titleToPng(const fs::path& in, const fs::path& out, Existi
   ImageArray array;
   CheckedRead read;
   faults.run(Rank::Input, in, [&] {
-    read = readCheckedDataFile(in, [&](DataFile& file, std::string_view name) { array = loadTitleImage(file, name); });
+    read = readCheckedDataFile(in, [&](DataFile& file, std::string_view name) {
+      array = loadTitleImage(file, name);
+    });
   });
-  if (!read.lines.problem.empty()) faults.note(Rank::Input, in, "not a title image file: " + read.lines.problem);
-  if (read.stop) faults.note(Rank::Input, in, "not a title image file: " + std::string(errorMessage(read.stop->code)));
+  const std::string notTitle = "not a title image file: ";
+  if (!read.lines.problem.empty()) faults.note(Rank::Input, in, notTitle + read.lines.problem);
+  if (read.stop) faults.note(Rank::Input, in, notTitle + std::string(errorMessage(read.stop->code)));
   IndexedImage image;
   faults.run(Rank::InputValues, in, [&] {
     UnpackedImage title = unpackTitle(array);
