@@ -5,7 +5,10 @@
 # default or another palette, grey and RGB with alpha or tRNS, 1 to 16 bits,
 # gamma, interlaced, damaged), small and large, through from-png with
 # --dither, --colors, --fit and --at, title, and pictures (whole, short,
-# long, bad values) through to-png with --scale and --aspect.
+# long, bad values, not picture files) through to-png with --scale and
+# --aspect; title image files through from-dat, the palette files, inputs
+# with several faults at once beside outputs that are refused, and wrong
+# command lines.
 #
 #   bench/pic_compare.sh OLD_PENTRA2_PIC NEW_PENTRA2_PIC
 #
@@ -129,6 +132,24 @@ picture("FRACTION", (0.5, 20.25, 0, 10.75), [i % 256 for i in range(300)])
 picture("TOOBIG", (-1000000, 1000000, -1000000, 1000000), [1, 2, 3])
 picture("BROKEN", (), [], text=b" 1 \r\n 2 \r\n 3 \r\n 4 \r\n x \r\n")
 picture("BIG", (-1, 1500, -1, 1000), [(i * 7) % 256 for i in range(1500 * 1000)])
+# Not picture files, some with a bad value before the fault of their bytes.
+picture("FOUR", (0, 3, 0, 3), [])
+picture("BADLINE", (), [], text=b" 0 \r\n 3 \r\n 0 \r\n 3 \r\n 70000 \r\n 1 \r\nabc \r\n 3 \r\n")
+picture("LFONLY", (), [], text=b" 0 \r\n 3 \r\n 0 \r\n 3 \r\n 70000 \r\n 1 \n 2 \r\n")
+picture("BINARY", (), [], text=b" 0 \r\n 3 \r\n 0 \r\n 3 \r\n 1 \r\n\x01\x02")
+picture("NOPIXEL", (150, 152, 110, 111), [1])
+picture("BEYOND", (0, 20000000, 0, 3), [1, 2, 3, 4])
+picture("ASPNG", (), [], text=open(folder + "/swatch.png", "rb").read())
+
+def title(name, elements, text=None):
+    with open(f"{folder}/{name}.DAT", "wb") as f:
+        f.write(text if text is not None else b"".join((f" {v} " if v >= 0 else f"{v} ").encode() + b"\r\n" for v in [len(elements) - 1] + elements))
+title("TITLE", [7 * 8, 5] + [(i * 2593) % 65536 - 32768 for i in range(18)])
+title("NOPIXELS", [0, 2])
+title("TOOSHORT", [80, 10, 1])
+title("NOHEADER", [5])
+title("BINARYDAT", [], text=b" 3 \r\n 16 \r\n 2 \r\n\x01")
+title("BADLINEDAT", [], text=b" 2 \r\n 0 \r\nx \r\n")
 PY
 
 ran=0
@@ -139,7 +160,7 @@ differed=0
 compare() {
   local name=$1 stdin=/dev/null
   shift
-  if [[ $1 == --stdin=* ]]; then
+  if [[ ${1:-} == --stdin=* ]]; then
     stdin=$work/${1#--stdin=}
     shift
   fi
@@ -182,7 +203,7 @@ done
 # An output that is refused, with a good and a damaged input; a folder that
 # is missing.
 mkdir -p "$work/in/taken"
-touch "$work/in/taken/OUT.PIC" "$work/in/taken/out.png"
+touch "$work/in/taken/OUT.PIC" "$work/in/taken/out.png" "$work/in/taken/OUT.DAT" "$work/in/taken/out.gpl"
 for base in rgb8_small truncated_rgb_small truncated_default_small badend_default_small; do
   compare "$base exists" from-png "in/$base.png" in/taken/OUT.PIC
   compare "$base no folder" from-png "in/$base.png" none/OUT.PIC
@@ -202,6 +223,67 @@ for pic in "$work"/in/*.PIC; do
 done
 compare "to-png batch" to-png in/WHOLE.PIC in/BADVALUE.PIC in/LONG.PIC --out-dir pngs --scale 2
 compare "to-png too large scaled" to-png in/BIG.PIC out.png --scale 16
+compare "to-png too large scaled exists" to-png in/BIG.PIC in/taken/out.png --scale 16
+
+# Outputs refused beside inputs with faults of their own, or too large.
+for base in rgb8_small rgb8_large truncated_rgb_small truncated_default_large badend_rgb_small; do
+  compare "$base --at far exists" from-png "in/$base.png" in/taken/OUT.PIC --at 32767 0
+  compare "$base --at far no folder" from-png "in/$base.png" none/OUT.PIC --at 32767 0 --fit
+  compare "$base title exists" title "in/$base.png" in/taken/OUT.DAT
+  compare "$base title no folder" title "in/$base.png" none/OUT.DAT
+done
+compare "not a png exists" from-png in/WHOLE.PIC in/taken/OUT.PIC
+compare "missing png" from-png in/none.png none/OUT.PIC
+compare "missing pic" to-png in/none.PIC in/taken/out.png
+for dat in "$work"/in/*.DAT; do
+  base=$(basename "$dat" .DAT)
+  compare "$base from-dat" from-dat "in/$base.DAT" out.png
+  compare "$base from-dat exists" from-dat "in/$base.DAT" in/taken/out.png
+  compare "$base from-dat no folder" from-dat "in/$base.DAT" none/out.png
+  compare "$base from-dat stdout" from-dat "in/$base.DAT" -
+done
+compare "title stdin" --stdin=in/rgb8_small.png title - OUT.DAT
+for out in out.gpl out.pal out.act out.png; do
+  compare "palette $out" palette "$out" --force
+  compare "palette $out no folder" palette "none/$out"
+done
+compare "palette exists" palette in/taken/out.gpl
+compare "palette exists png" palette in/taken/out.png
+
+# Wrong command lines, help and the version.
+while IFS= read -r line; do
+  read -ra words <<<"$line"
+  compare "command line: $line" "${words[@]}"
+done <<'LINES'
+to-png
+from-png in/WHOLE.PIC
+to-png in/WHOLE.PIC out.png --scale 0
+to-png in/WHOLE.PIC out.png --scale=17
+to-png in/WHOLE.PIC out.png --aspect=1
+to-png in/WHOLE.PIC out.png --fit
+from-png in/rgb8_small.png OUT.PIC --at 1
+from-png in/rgb8_small.png OUT.PIC --at 1 y
+from-png in/rgb8_small.png OUT.PIC --colors 3-1
+from-png in/rgb8_small.png OUT.PIC --colors
+from-png - in/rgb8_small.png --out-dir pics
+to-png --out-dir pics
+title in/rgb8_small.png OUT.DAT --at 1 2
+from-dat in/TITLE.DAT
+palette out.txt
+palette a.gpl b.gpl
+frobnicate
+--help
+to-png --help
+from-png -h
+title --help
+from-dat --help
+palette --help
+--version
+to-png in/WHOLE.PIC in/WHOLE.PIC
+to-png in/WHOLE.PIC in/LONG.PIC in/WHOLE.PIC --out-dir pngs
+to-png in/WHOLE.PIC --out-dir in/WHOLE.PIC/pngs
+LINES
+compare "no command"
 
 echo "$ran runs, $differed different"
 [[ $differed == 0 ]]

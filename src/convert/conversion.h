@@ -1,17 +1,14 @@
-// What every conversion of pentra2-pic shares: the image it moves, and how a
-// failure reaches the command line naming the file concerned.
+// What every conversion of pentra2-pic shares: the image it moves, its
+// place and size, and how its failures travel (convert/faults.h).
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
-#include <new>
-#include <stdexcept>
 #include <string>
-#include <string_view>
-#include <system_error>
 #include <vector>
 
-#include "device/stop.h"
+#include "convert/faults.h"
+#include "device/frame_buffer.h"
 
 struct IndexedImage {
   int width = 0;
@@ -32,47 +29,12 @@ inline const std::uint8_t* rowOf(const IndexedImage& image, int row) {
 // each and in order.
 IndexedImage imageOfRows(int width, int height, const std::function<const std::uint8_t*(int y)>& rowAt);
 
-// The screen pictures are drawn on (mode 13h). On a 4:3 display each of
-// its pixels shows 6/5 as tall as it is wide.
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 200;
-
 struct Point {
   int x = 0;
   int y = 0;
 };
 
-// A conversion that failed, or a warning about one: the file concerned and
-// one line of text.
-struct FileNote {
-  std::string file;
-  std::string text;
-};
-struct ConvertError : FileNote {};
-
 std::string sizeText(long long width, long long height);
 
 // "1 pixel value", "2 pixel values".
 std::string counted(std::size_t n, const std::string& thing);
-
-// A fault of the input found by the converter itself.
-[[noreturn]] void refuse(const std::string& message);
-
-[[noreturn]] void failOn(const std::filesystem::path& file, const std::string& text);
-
-// Runs one step of a conversion, turning what it throws into a ConvertError
-// about file.
-template <typename Step>
-auto onFile(const std::filesystem::path& file, Step step) -> decltype(step()) {
-  try {
-    return step();
-  } catch (const ProgramStop& stop) {
-    failOn(file, std::string(errorMessage(stop.code)));
-  } catch (const std::system_error& e) {
-    failOn(file, e.code().message());
-  } catch (const std::bad_alloc&) {
-    failOn(file, "out of memory");
-  } catch (const std::runtime_error& e) {
-    failOn(file, e.what());
-  }
-}

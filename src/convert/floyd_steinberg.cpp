@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "convert/default_palette_png.h"
 
 namespace {
 

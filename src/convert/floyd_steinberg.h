@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-class NearestColours;
+#include "convert/nearest_colour.h"
 
 // Floyd-Steinberg dithering, one row at a time: each pixel takes the
 // nearest colour to its own plus the error spread to it, and passes on its

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "convert/conversion.h"
 #include "convert/error_sites.h"
 #include "device/dos_path.h"
 #include "device/upper_case.h"
@@ -107,6 +106,21 @@ void writeFileInPlace(const fs::path& file, const std::function<void(const fs::p
   }
   // Flushing the descriptor flushes the file, whichever descriptor wrote it.
   commitFile(opened, convert::site::kReplaceCommit);
+}
+
+void fillOutputFile(const fs::path& path, Existing existing, Faults& faults,
+                    const std::function<void(const std::optional<fs::path>& file)>& fill) {
+  bool filled = false;
+  faults.run(Rank::Output, path, [&] {
+    writeOutputFile(path, existing, [&](const fs::path& target) {
+      writeFileInPlace(target, [&](const fs::path& temporary) {
+        filled = true;
+        fill(temporary);
+        faults.report();  // the temporary file is dropped
+      });
+    });
+  });
+  if (!filled) fill(std::nullopt);
 }
 
 StandardInputCopy::StandardInputCopy() : path_(newScratchFile(fs::temp_directory_path())) {

@@ -2,8 +2,8 @@
 // name, and the one way every output file is written. A file is written to
 // a temporary name in the target's folder and renamed into place when it is
 // complete (openRegularFile and commitFile), so a failure leaves no
-// half-written file; "-" stands for standard output. Errors are thrown as
-// ConvertError or ProgramStop.
+// half-written file; "-" stands for standard output. What fails throws, as
+// convert/faults.h tells: the refusals of a file as ConvertError naming it.
 #pragma once
 #include <filesystem>
 #include <functional>
@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "convert/faults.h"
 #include "convert/number_lines.h"
 #include "device/data_file.h"
 
@@ -31,6 +32,14 @@ void writeOutputFile(const std::filesystem::path& path, Existing existing,
 // which then takes file's place.
 void writeFileInPlace(const std::filesystem::path& file,
                       const std::function<void(const std::filesystem::path& temporary)>& fill);
+
+// Writes the output path through writeOutputFile and writeFileInPlace, its
+// faults noted in faults (Rank::Output). fill runs once: with the file to
+// write, or with none when the output was refused before, so that the input
+// is read all the same, for its own faults. What fill writes takes the
+// output's place only when no fault at all was noted.
+void fillOutputFile(const std::filesystem::path& path, Existing existing, Faults& faults,
+                    const std::function<void(const std::optional<std::filesystem::path>& file)>& fill);
 
 
 // What reading a data file found: the check of every byte of the file, and

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "convert/conversion.h"
-#include "convert/png_reader.h"
+#include "png/png_image.h"
 
 // The size that shows a width x height image of square pixels in its own
 // shape, as large as the screen takes but never wider than the image:

@@ -10,6 +10,11 @@
 
 enum class ScreenMode : int { Text = 0, Vga12 = 0x12, Vga13 = 0x13 };
 
+// The screen of mode 13h, the one pictures are drawn on. On a 4:3 display
+// each of its pixels shows 6/5 as tall as it is wide.
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 200;
+
 struct Rgb6 {
   std::uint8_t r = 0, g = 0, b = 0;  // levels 0..63
 

@@ -66,3 +66,13 @@ const std::array<Rgb6, 256>& defaultPalette() {
   static const std::array<Rgb6, 256> palette = makeDefaultPalette();
   return palette;
 }
+
+std::array<Rgb8, 256> eightBitPalette(const std::array<Rgb6, 256>& palette) {
+  std::array<Rgb8, 256> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = Rgb8{static_cast<std::uint8_t>(eightBitLevel(palette[i].r)),
+                      static_cast<std::uint8_t>(eightBitLevel(palette[i].g)),
+                      static_cast<std::uint8_t>(eightBitLevel(palette[i].b))};
+  }
+  return colours;
+}

@@ -13,9 +13,6 @@ namespace {
 
 namespace site = storage::site;
 
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 200;
-
 ImageArray makeArray(int highestIndex) {
   try {
     return ImageArray(static_cast<std::size_t>(highestIndex) + 1);
@@ -24,21 +21,18 @@ ImageArray makeArray(int highestIndex) {
   }
 }
 
-// Copies count bytes of the pixel stream (element 2 on, low byte first),
-// starting at byte offset.
-void unpackPixels(const ImageArray& image, std::size_t offset, int count, std::uint8_t* out) {
+}  // namespace
+
+void unpackPixels(const ImageArray& image, std::size_t offset, std::size_t count, std::uint8_t* out) {
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, reinterpret_cast<const std::uint8_t*>(image.data() + 2) + offset,
-                static_cast<std::size_t>(count));
+    std::memcpy(out, reinterpret_cast<const std::uint8_t*>(image.data() + 2) + offset, count);
   } else {
-    for (int i = 0; i < count; ++i, ++offset) {
+    for (std::size_t i = 0; i < count; ++i, ++offset) {
       auto element = static_cast<std::uint16_t>(image[2 + offset / 2]);
       out[i] = static_cast<std::uint8_t>(offset % 2 == 0 ? element : element >> 8);
     }
   }
 }
-
-}  // namespace
 
 ImageHeader imageHeaderOf(const ImageArray& image) {
   if (image.size() < 2) return ImageHeader{0, 0, ImageHeaderFault::NoHeader};

@@ -2,6 +2,7 @@
 // then two pixel bytes per element, low byte first), read from a data file
 // of n followed by elements 0..n, and copied onto the 320x200 screen.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,10 @@ struct ImageHeader {
   ImageHeaderFault fault = ImageHeaderFault::None;
 };
 ImageHeader imageHeaderOf(const ImageArray& image);
+
+// Copies count bytes of the pixel stream (element 2 on, low byte first),
+// starting at byte offset; the array must hold them (imageHeaderOf).
+void unpackPixels(const ImageArray& image, std::size_t offset, std::size_t count, std::uint8_t* out);
 
 ImageArray loadTitleImage(DataFile& file, std::string_view path);
 

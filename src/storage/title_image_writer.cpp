@@ -45,9 +45,6 @@ UnpackedImage unpackImage(const ImageArray& image) {
   std::size_t count =
       static_cast<std::size_t>(result.width) * static_cast<std::size_t>(result.height);
   result.pixels.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    auto element = static_cast<std::uint16_t>(image[2 + i / 2]);
-    result.pixels[i] = static_cast<std::uint8_t>(i % 2 == 0 ? element : element >> 8);
-  }
+  unpackPixels(image, 0, count, result.pixels.data());
   return result;
 }

@@ -13,7 +13,7 @@
 
 #include "app/shared/cli_options.h"
 #include "app/shared/folder_copy.h"
-#include "convert/indexed_png_writer.h"
+#include "png/indexed_png_writer.h"
 #include "device/program.h"
 #include "editor/editor.h"
 #include "host/headless/headless_host.h"
@@ -57,10 +57,6 @@ says which. Exit status 0 then, 1 when an output file cannot be written, 2
 for a wrong command line or key script.
 )";
 
-struct UsageError {
-  std::string message;
-};
-
 struct Options {
   std::optional<fs::path> dir;
   std::optional<fs::path> copyDir;
@@ -79,7 +75,7 @@ Options parseOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     auto [option, attached] = splitOption(argv[i]);
     if (option == "--redirected" || option == "--until-stop" || option == "--help" || option == "--version") {
-      if (attached) throw UsageError{option + " takes no value"};
+      if (attached) throw CommandLineError{option + " takes no value"};
       options.redirected = options.redirected || option == "--redirected";
       options.untilStop = options.untilStop || option == "--until-stop";
       options.help = options.help || option == "--help";
@@ -88,9 +84,9 @@ Options parseOptions(int argc, char** argv) {
     }
     if (option != "--dir" && option != "--copy-dir" && option != "--keys" && option != "--keys-file" &&
         option != "--screen" && option != "--tones") {
-      throw UsageError{"unknown option " + option};
+      throw CommandLineError{"unknown option " + option};
     }
-    if (!attached && i + 1 == argc) throw UsageError{option + " needs a value"};
+    if (!attached && i + 1 == argc) throw CommandLineError{option + " needs a value"};
     std::string value = attached ? *attached : argv[++i];
     if (option == "--dir") options.dir = value;
     if (option == "--copy-dir") options.copyDir = value;
@@ -99,8 +95,8 @@ Options parseOptions(int argc, char** argv) {
     if (option == "--screen") options.screen = value;
     if (option == "--tones") options.tones = value;
   }
-  if (options.keys && options.keysFile) throw UsageError{"--keys and --keys-file exclude each other"};
-  if (options.dir && options.copyDir) throw UsageError{"--dir and --copy-dir exclude each other"};
+  if (options.keys && options.keysFile) throw CommandLineError{"--keys and --keys-file exclude each other"};
+  if (options.dir && options.copyDir) throw CommandLineError{"--dir and --copy-dir exclude each other"};
   return options;
 }
 
@@ -111,7 +107,7 @@ bool hasFolder(const fs::path& path) {
   return fs::is_directory(fs::absolute(path).parent_path(), error);
 }
 
-UsageError noFolderFor(const fs::path& path) { return UsageError{"no folder for the output file " + path.string()}; }
+CommandLineError noFolderFor(const fs::path& path) { return CommandLineError{"no folder for the output file " + path.string()}; }
 
 fs::path outputPath(const fs::path& path) {
   if (!hasFolder(path)) throw noFolderFor(path);
@@ -135,7 +131,7 @@ struct KeySource {
 // pipe) cannot be read twice, so it is read once and held.
 KeySource keysFileSource(const fs::path& path) {
   auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
-  if (!*file) throw UsageError{"cannot read the keys file " + path.string()};
+  if (!*file) throw CommandLineError{"cannot read the keys file " + path.string()};
   std::error_code error;
   if (fs::is_regular_file(path, error)) return KeySource{std::move(file)};
   auto held = std::make_unique<std::stringstream>();
@@ -167,7 +163,7 @@ void checkScript(KeySource& source) {
       if (snap && !unplacedSnap && !hasFolder(snap->path)) unplacedSnap = snap->path;
     }
   } catch (const KeyScriptError& error) {
-    throw UsageError{error.what()};
+    throw CommandLineError{error.what()};
   }
   if (unplacedSnap) throw noFolderFor(*unplacedSnap);
 }
@@ -192,9 +188,9 @@ ScriptItems runItems(KeyScriptReader& reader) {
 // The folder the program runs in: it must be a folder the runner may enter.
 fs::path driveFolder(const fs::path& dir) {
   std::error_code error;
-  if (!fs::is_directory(dir, error)) throw UsageError{"no folder " + dir.string()};
+  if (!fs::is_directory(dir, error)) throw CommandLineError{"no folder " + dir.string()};
   if (access(dir.c_str(), X_OK) != 0) {
-    throw UsageError{"cannot enter " + dir.string() + ": " + std::generic_category().message(errno)};
+    throw CommandLineError{"cannot enter " + dir.string() + ": " + std::generic_category().message(errno)};
   }
   return fs::absolute(dir);
 }
@@ -224,7 +220,7 @@ int run(int argc, char** argv) {
   host.toneLog = &toneLog;
   std::optional<FolderCopy> copy;
   if (options.copyDir) {
-    if (!fs::is_directory(*options.copyDir)) throw UsageError{"no folder " + options.copyDir->string()};
+    if (!fs::is_directory(*options.copyDir)) throw CommandLineError{"no folder " + options.copyDir->string()};
     copy.emplace(*options.copyDir);
   }
   const fs::path root = driveFolder(copy ? copy->path() : options.dir.value_or("."));
@@ -260,7 +256,7 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     return run(argc, argv);
-  } catch (const UsageError& error) {
+  } catch (const CommandLineError& error) {
     std::cerr << "pentra2-headless: " << error.message << "; " << kUsage << std::endl;
     return 2;
   } catch (const std::exception& error) {

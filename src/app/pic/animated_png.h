@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "convert/png_reader.h"
+#include "png/png_image.h"
 
 struct AnimationFrame {
   int x = 0, y = 0, width = 0, height = 0;  // the rectangle, in the image

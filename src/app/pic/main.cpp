@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -16,11 +17,12 @@
 #include "app/pic/timelapse.h"
 #include "app/shared/cli_options.h"
 #include "convert/colour_set.h"
+#include "convert/faults.h"
 #include "convert/host_data_file.h"
-#include "convert/palette_files.h"
+#include "convert/png/palette_files.h"
 #include "convert/picture_names.h"
-#include "convert/picture_png.h"
-#include "convert/title_png.h"
+#include "convert/png/picture_png.h"
+#include "convert/png/title_png.h"
 #include "device/whole_number.h"
 
 namespace {
@@ -172,10 +174,6 @@ constexpr CommandInfo kCommands[] = {
     {Command::Palette, "palette", kPaletteHelp, false},
 };
 
-struct UsageError {
-  std::string message;
-};
-
 struct Options {
   std::vector<std::string> files;
   std::optional<fs::path> outDir;
@@ -200,11 +198,11 @@ Options parseOptions(const CommandInfo& info, const std::vector<std::string>& ar
     // The value after "=" is the first one taken; the others follow.
     auto value = [&](std::string_view what) -> std::string {
       if (option.attached) return *std::exchange(option.attached, std::nullopt);
-      if (i + 1 == args.size()) throw UsageError{name + " needs " + std::string(what)};
+      if (i + 1 == args.size()) throw CommandLineError{name + " needs " + std::string(what)};
       return args[++i];
     };
     auto flag = [&] {
-      if (option.attached) throw UsageError{name + " takes no value"};
+      if (option.attached) throw CommandLineError{name + " takes no value"};
       return true;
     };
     const bool fromPng = info.command == Command::FromPng;
@@ -214,7 +212,7 @@ Options parseOptions(const CommandInfo& info, const std::vector<std::string>& ar
       options.outDir = value("a folder");
     } else if (name == "--scale" && info.command == Command::ToPng) {
       std::optional<long long> n = wholeNumber(value("a number"), 1, 16);
-      if (!n) throw UsageError{"--scale needs a whole number from 1 to 16"};
+      if (!n) throw CommandLineError{"--scale needs a whole number from 1 to 16"};
       options.scale = static_cast<int>(*n);
     } else if (name == "--aspect" && info.command == Command::ToPng) {
       options.aspect = flag();
@@ -222,35 +220,35 @@ Options parseOptions(const CommandInfo& info, const std::vector<std::string>& ar
       constexpr int kLow = std::numeric_limits<int>::min(), kHigh = std::numeric_limits<int>::max();
       std::optional<long long> x = wholeNumber(value("X and Y"), kLow, kHigh);
       std::optional<long long> y = wholeNumber(value("X and Y"), kLow, kHigh);
-      if (!x || !y) throw UsageError{"--at needs two whole numbers, X and Y"};
+      if (!x || !y) throw CommandLineError{"--at needs two whole numbers, X and Y"};
       options.import.at = Point{static_cast<int>(*x), static_cast<int>(*y)};
     } else if (name == "--dither" && fromPng) {
       options.import.colours.dither = flag();
     } else if (name == "--colors" && fromPng) {
       std::optional<ColourSet> allowed = parseColourList(value("a list of colours"));
-      if (!allowed) throw UsageError{"--colors needs colour indices 0..255 and ranges such as 1-250 or 0,16-31"};
+      if (!allowed) throw CommandLineError{"--colors needs colour indices 0..255 and ranges such as 1-250 or 0,16-31"};
       options.import.colours.allowed = *allowed;
     } else if (name == "--fit" && fromPng) {
       options.import.fit = flag();
     } else if (name == "--force") {
       options.existing = flag() ? Existing::Replace : Existing::Refuse;
     } else {
-      throw UsageError{"unknown option " + arg};
+      throw CommandLineError{"unknown option " + arg};
     }
   }
   options.import.existing = options.existing;
   if (info.command == Command::Palette) {
-    if (options.files.size() != 1) throw UsageError{"expected OUT"};
+    if (options.files.size() != 1) throw CommandLineError{"expected OUT"};
     std::optional<PaletteFormat> format = paletteFormatOf(options.files[0]);
-    if (!format) throw UsageError{options.files[0] + ": the name must end in .gpl, .pal, .act or .png"};
+    if (!format) throw CommandLineError{options.files[0] + ": the name must end in .gpl, .pal, .act or .png"};
     options.paletteFormat = *format;
   } else if (options.outDir) {
-    if (options.files.empty()) throw UsageError{"no input files"};
+    if (options.files.empty()) throw CommandLineError{"no input files"};
     for (const std::string& file : options.files) {
-      if (isStandardStream(file)) throw UsageError{"- (standard input) is for one IN and OUT, not --out-dir"};
+      if (isStandardStream(file)) throw CommandLineError{"- (standard input) is for one IN and OUT, not --out-dir"};
     }
   } else if (options.files.size() != 2) {
-    throw UsageError{info.batch ? "expected IN and OUT, or inputs and --out-dir DIR"
+    throw CommandLineError{info.batch ? "expected IN and OUT, or inputs and --out-dir DIR"
                                 : "expected IN and OUT"};
   }
   return options;
@@ -313,31 +311,61 @@ void report(const FileNote& note, std::string_view kind = "") {
   std::cerr << "pentra2-pic: " << note.file << ": " << kind << note.text << "\n";
 }
 
-// Converts one job; true when it succeeded. Standard input is read into a
-// file first, and messages about that file name "-".
-bool runJob(const Options& options, Command command, const Job& job) {
-  if (isItsInput(job.in, job.out)) {
-    report({job.out.string(), "is the input file; not written over"});
-    return false;
+// Tells what is wrong with the command line and where the help of command
+// ("" for none) is; returns the exit status 2.
+int wrongCommandLine(std::string_view command, const std::string& message) {
+  const std::string said = command.empty() ? "" : std::string(command) + ": ";
+  const std::string named = command.empty() ? "" : std::string(command) + " ";
+  std::cerr << "pentra2-pic: " << said << message << " (see pentra2-pic " << named << "--help)\n";
+  return 2;
+}
+
+// How a job names the files of its messages.
+using ShownAs = std::function<FileNote(FileNote)>;
+
+// The one place pentra2-pic's failures end: runs part, a job or the whole
+// command, and reports how it failed. Returns the exit status: part's own,
+// 1 when a conversion failed, 2 for a wrong command line.
+template <typename Part>
+int exitStatusOf(std::string_view command, Part&& part, const ShownAs& shown = {}) {
+  try {
+    return part();
+  } catch (const CommandLineError& wrong) {
+    return wrongCommandLine(command, wrong.message);
+  } catch (const ConvertError& fault) {
+    report(shown ? shown(fault) : FileNote(fault));
+    return 1;
+  } catch (const std::exception& error) {
+    std::cerr << "pentra2-pic: " << error.what() << "\n";
+    return 1;
   }
+}
+
+// Converts one job; true when it succeeded. firstOutput: no job before it
+// wrote its output. Standard input is read into a file first, and messages
+// about that file name "-".
+bool runJob(const CommandInfo& info, const Options& options, const Job& job, bool firstOutput) {
   std::optional<StandardInputCopy> standardInput;
   auto shown = [&](FileNote note) {
     if (standardInput && note.file == standardInput->path().string()) note.file = job.in.string();
     return note;
   };
-  try {
+  return exitStatusOf(info.name, [&] {
+    if (!firstOutput) {
+      failOn(job.in, "its output " + job.out.string() + " is also the output of an earlier input; not converted");
+    }
+    if (isItsInput(job.in, job.out)) failOn(job.out, "is the input file; not written over");
     fs::path in = job.in;
     if (isStandardStream(in)) {
-      onFile(in, [&] { standardInput.emplace(); });
+      Faults faults;
+      faults.run(Rank::Input, in, [&] { standardInput.emplace(); });
+      faults.report();
       in = standardInput->path();
     }
-    for (const FileNote& note : convert(options, command, in, job.out)) report(shown(note), "warning: ");
-  } catch (const ConvertError& error) {
-    report(shown(error));
-    return false;
-  }
-  if (job.renamed) report({job.in.string(), "written as " + job.out.string()});
-  return true;
+    for (const FileNote& note : convert(options, info.command, in, job.out)) report(shown(note), "warning: ");
+    if (job.renamed) report({job.in.string(), "written as " + job.out.string()});
+    return 0;
+  }, shown) == 0;
 }
 
 // Converts every job, going on after a failure; true when all succeeded.
@@ -345,21 +373,13 @@ bool runJobs(const CommandInfo& info, const Options& options) {
   if (options.outDir) {
     std::error_code ec;
     fs::create_directories(*options.outDir, ec);
-    if (ec) {
-      std::cerr << "pentra2-pic: " << options.outDir->string() << ": " << ec.message() << "\n";
-      return false;
-    }
+    if (ec) failOn(*options.outDir, ec.message());
   }
   bool allDone = true;
   std::set<fs::path> outputs;
   for (const Job& job : jobsOf(info, options)) {
-    if (!outputs.insert(job.out.lexically_normal()).second) {
-      report({job.in.string(), "its output " + job.out.string() +
-                                   " is also the output of an earlier input; not converted"});
-      allDone = false;
-      continue;
-    }
-    allDone = runJob(options, info.command, job) && allDone;
+    const bool firstOutput = outputs.insert(job.out.lexically_normal()).second;
+    allDone = runJob(info, options, job, firstOutput) && allDone;
   }
   return allDone;
 }
@@ -379,38 +399,23 @@ bool asksForHelp(const std::vector<std::string>& args) {
   return false;
 }
 
-int usageError(std::string_view command, const std::string& message) {
-  std::string helpCommand = command.empty() ? "pentra2-pic --help"
-                                            : "pentra2-pic " + std::string(command) + " --help";
-  std::cerr << "pentra2-pic: " << message << " (see " << helpCommand << ")\n";
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) return usageError("", "no command");
-  if (args[0] == "--help" || args[0] == "-h") {
+  const std::string first = args.empty() ? "" : args[0];
+  if (first == "--help" || first == "-h") {
     std::cout << kProgramHelp;
     return 0;
   }
-  if (args[0] == "--version") return printVersion("pentra2-pic");
-  if (args[0] == "timelapse") return timelapseCommand({args.begin() + 1, args.end()});
-  const CommandInfo* info = findCommand(args[0]);
-  if (!info) return usageError("", "unknown command " + args[0]);
+  if (first == "--version") return printVersion("pentra2-pic");
+  if (first == "timelapse") return timelapseCommand({args.begin() + 1, args.end()});
+  const CommandInfo* info = findCommand(first);
+  if (!info) return wrongCommandLine("", args.empty() ? "no command" : "unknown command " + first);
   args.erase(args.begin());
   if (asksForHelp(args)) {
     std::cout << info->help;
     return 0;
   }
-  try {
-    Options options = parseOptions(*info, args);
-    return runJobs(*info, options) ? 0 : 1;
-  } catch (const UsageError& error) {
-    return usageError(info->name, std::string(info->name) + ": " + error.message);
-  } catch (const std::exception& error) {
-    std::cerr << "pentra2-pic: " << error.what() << "\n";
-    return 1;
-  }
+  return exitStatusOf(info->name, [&] { return runJobs(*info, parseOptions(*info, args)) ? 0 : 1; });
 }

@@ -10,9 +10,9 @@
 #include "app/pic/animated_png.h"
 #include "app/shared/cli_options.h"
 #include "app/shared/folder_copy.h"
-#include "convert/default_palette_png.h"
 #include "convert/host_data_file.h"
-#include "convert/png_reader.h"
+#include "convert/scaled_rows.h"
+#include "device/palette.h"
 #include "device/program.h"
 #include "device/whole_number.h"
 #include "editor/editor.h"
@@ -47,10 +47,6 @@ and the screen at the end; the Load listing is left out.
   --force     replace an output file that exists already
 )";
 
-struct UsageError {
-  std::string message;
-};
-
 // The frames of the animation: the first whole, each later one the
 // rectangle that differs from the frame before.
 class FrameCollector {
@@ -61,7 +57,7 @@ class FrameCollector {
     if (screen.mode != ScreenMode::Vga13) return;
     if (!png_) {
       png_ = std::make_unique<AnimatedPng>(screen.width * scaleX_, screen.height * scaleY_,
-                                           pngColoursOf(screen.palette), fps_);
+                                           eightBitPalette(screen.palette), fps_);
       emit(screen, 0, 0, screen.width - 1, screen.height - 1);
       return;
     }
@@ -135,12 +131,12 @@ TimelapseOptions parseTimelapse(const std::vector<std::string>& args) {
     OptionArg option = splitOption(args[i]);
     auto value = [&]() -> std::string {
       if (option.attached) return *option.attached;
-      if (i + 1 == args.size()) throw UsageError{option.name + " needs a value"};
+      if (i + 1 == args.size()) throw CommandLineError{option.name + " needs a value"};
       return args[++i];
     };
     auto number = [&](int low, int high) {
       std::optional<long long> n = wholeNumber(value(), low, high);
-      if (!n) throw UsageError{option.name + " needs a whole number from " + std::to_string(low) + " to " +
+      if (!n) throw CommandLineError{option.name + " needs a whole number from " + std::to_string(low) + " to " +
                                std::to_string(high)};
       return static_cast<int>(*n);
     };
@@ -158,10 +154,10 @@ TimelapseOptions parseTimelapse(const std::vector<std::string>& args) {
       options.title = options.title || option.name == "--title";
       options.force = options.force || option.name == "--force";
     } else {
-      throw UsageError{"unknown option " + args[i]};
+      throw CommandLineError{"unknown option " + args[i]};
     }
   }
-  if (files.size() != 2) throw UsageError{"expected JOURNAL and OUT.png"};
+  if (files.size() != 2) throw CommandLineError{"expected JOURNAL and OUT.png"};
   options.journal = files[0];
   options.out = files[1];
   options.scaleX = aspect ? 5 * scale : scale;
@@ -215,7 +211,7 @@ int timelapseCommand(const std::vector<std::string>& args) {
     std::cerr << "pentra2-pic: timelapse: " << result.keys << " keys, " << result.frames << " frames, "
               << seconds << " s\n";
     return 0;
-  } catch (const UsageError& error) {
+  } catch (const CommandLineError& error) {
     std::cerr << "pentra2-pic: timelapse: " << error.message << " (see pentra2-pic timelapse --help)\n";
     return 2;
   } catch (const ConvertError& error) {

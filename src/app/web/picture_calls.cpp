@@ -6,9 +6,12 @@
 
 #include <string>
 
-#include "convert/default_palette_png.h"
+#include "convert/colour_rows.h"
+#include "convert/faults.h"
 #include "convert/host_data_file.h"
-#include "convert/picture_png.h"
+#include "convert/nearest_colour.h"
+#include "convert/picture_rows.h"
+#include "png/png_image.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <utility>
 
-#include "convert/indexed_png_writer.h"
+#include "png/indexed_png_writer.h"
 #include "device/stop.h"
 #include "device/timer.h"
 

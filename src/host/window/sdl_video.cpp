@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "convert/indexed_png_writer.h"
+#include "png/indexed_png_writer.h"
 #include "device/palette.h"
 #include "host/window/quiet_stderr.h"
 

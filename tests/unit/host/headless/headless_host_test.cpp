@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "convert/indexed_png_writer.h"
-#include "convert/png_reader.h"
+#include "png/indexed_png_writer.h"
+#include "png/png_reader.h"
 #include "device/program.h"
 #include "device/stop.h"
 #include "editor/editor.h"

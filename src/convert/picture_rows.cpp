@@ -1,17 +1,13 @@
-#include "convert/picture_png.h"
+#include "convert/picture_rows.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "convert/default_palette_png.h"
-#include "convert/imported_rows.h"
-#include "convert/indexed_png_writer.h"
 #include "convert/host_data_file.h"
-#include "convert/screen_fit.h"
 #include "device/number_text.h"
-#include "device/palette.h"
 #include "device/rounding.h"
+#include "png/png_image.h"
 #include "storage/canvas_frame.h"
 #include "storage/picture_file.h"
 #include "storage/picture_walk.h"
@@ -32,42 +28,35 @@ long long floorHalf(long long v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
 }  // namespace
 
-// The picture read in one pass, its values put into rows as they come. The
-// faults are told in the order of their weight: the bytes, the count of
-// numbers, the reader, the bounds, the first value out of range.
-PictureCounts readPictureRows(const fs::path& in, const std::function<void(ImageSize size)>& sized,
+// The faults of the bytes, of the count of numbers and of the reader are
+// noted last, but they outrank those of the bounds and values, which are
+// noted as they come.
+PictureCounts readPictureRows(const fs::path& in, Faults& faults,
+                              const std::function<void(ImageSize size)>& sized,
                               const PictureValues::Rows& rows) {
   std::optional<PictureValues> picture;
-  std::string fault;  // of the bounds or of a value, told after the bytes' faults
-  CheckedRead read = readCheckedDataFile(in, [&](DataFile& file, std::string_view name) {
-    readPictureValues(
-        file, name,
-        [&](const SaveBox& box) {
-          try {
-            picture.emplace(box, rows);
-          } catch (const std::runtime_error& e) {
-            fault = e.what();
-            return;
-          }
-          sized(picture->size());
-        },
-        [&](float, float, float value) {
-          if (!picture || !fault.empty()) return;
-          try {
-            picture->take(value);
-          } catch (const std::runtime_error& e) {
-            fault = e.what();
-          }
-        });
+  CheckedRead read;
+  const bool opened = faults.run(Rank::Input, in, [&] {
+    read = readCheckedDataFile(in, [&](DataFile& file, std::string_view name) {
+      readPictureValues(
+          file, name,
+          [&](const SaveBox& box) {
+            if (faults.run(Rank::InputValues, in, [&] { picture.emplace(box, rows); })) sized(picture->size());
+          },
+          [&](float, float, float value) {
+            if (picture) faults.run(Rank::InputValues, in, [&] { picture->take(value); });
+          });
+    });
   });
-  if (!read.lines.problem.empty()) refuse("not a picture file: " + read.lines.problem);
+  if (!opened) return {};
+  if (!read.lines.problem.empty()) faults.note(Rank::Input, in, "not a picture file: " + read.lines.problem);
   if (read.lines.count < 5) {
-    refuse("not a picture file: it holds " + std::to_string(read.lines.count) +
-           " numbers, fewer than four bounds and one pixel");
+    faults.note(Rank::Input, in,
+                "not a picture file: it holds " + std::to_string(read.lines.count) +
+                    " numbers, fewer than four bounds and one pixel");
   }
-  if (read.stop) refuse("not a picture file: " + std::string(errorMessage(read.stop->code)));
-  if (!fault.empty()) refuse(fault);
-  return picture->finish();
+  if (read.stop) faults.note(Rank::Input, in, "not a picture file: " + std::string(errorMessage(read.stop->code)));
+  return picture && !faults.any() ? picture->finish() : PictureCounts{};
 }
 
 namespace {
@@ -85,9 +74,11 @@ struct ImageRows {
 }  // namespace
 
 PictureImage readPictureImage(const fs::path& in) {
+  Faults faults;
   ImageRows rows;
   PictureCounts counts = readPictureRows(
-      in, [&](ImageSize size) { rows.size(size); }, [&](const std::uint8_t* row) { rows.add(row); });
+      in, faults, [&](ImageSize size) { rows.size(size); }, [&](const std::uint8_t* row) { rows.add(row); });
+  faults.report();
   return PictureImage{std::move(rows.image), counts};
 }
 
@@ -218,100 +209,16 @@ void writePictureRows(DataFile& file, std::string_view name, int width, int heig
   });
 }
 
-namespace {
-
-// The picture at in as a scaled PNG at png (none: the input only read),
-// each row written as it is complete. Throws the input's faults as
-// ConvertError, the PNG's as std::runtime_error.
-std::vector<FileNote> pictureToPngFile(const fs::path& in, const std::optional<fs::path>& png, Scale scale) {
-  std::optional<IndexedPngWriter> writer;
-  std::string scaleFault, writeFault;  // told after the input's faults
-  std::vector<std::uint8_t> wide;
-  int width = 0;
-  auto sized = [&](ImageSize size) {
-    try {
-      requireScaledSize(size.width, size.height, scale.x, scale.y);
-    } catch (const std::runtime_error& e) {
-      scaleFault = e.what();
-      return;
-    }
-    if (!png) return;
-    width = size.width;
-    wide.resize(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(scale.x));
-    try {
-      writer.emplace(png->string(), size.width * scale.x, size.height * scale.y, defaultPalette());
-    } catch (const std::runtime_error& e) {
-      writeFault = e.what();
-    }
-  };
-  auto written = [&](const std::uint8_t* row) {
-    if (!writer || !writeFault.empty()) return;
-    if (scale.x > 1) row = (widenRow(row, width, scale.x, wide.data()), wide.data());
-    try {
-      for (int i = 0; i < scale.y; ++i) writer->write(row);
-    } catch (const std::runtime_error& e) {
-      writeFault = e.what();
-    }
-  };
-  PictureCounts counts = onFile(in, [&] { return readPictureRows(in, sized, written); });
-  std::vector<FileNote> notes;
-  if (counts.missing > 0) {
-    notes.push_back({in.string(), "the file ends " + counted(counts.missing, "pixel value") +
-                                      " short of its interior, shown as colour 0"});
-  }
-  if (counts.extra > 0) {
-    notes.push_back({in.string(), counted(counts.extra, "value") +
-                                      " beyond the interior left out (the program draws them in the "
-                                      "rows below)"});
-  }
-  if (!scaleFault.empty()) failOn(in, scaleFault);
-  try {
-    if (!writeFault.empty()) throw std::runtime_error(writeFault);
-    if (writer) writer->finish();
-  } catch (const std::runtime_error& e) {
-    refuseWriting(e, *png);
-  }
-  return notes;
-}
-
-}  // namespace
-
-std::vector<FileNote> pictureToPng(const fs::path& in, const fs::path& out, Scale scale,
-                                   Existing existing) {
-  std::vector<FileNote> notes;
-  bool reading = false;
-  try {
-    onFile(out, [&] {
-      writeOutputFile(out, existing, [&](const fs::path& file) {
-        writeFileInPlace(file, [&](const fs::path& temporary) {
-          reading = true;
-          notes = pictureToPngFile(in, temporary, scale);
-        });
-      });
-    });
-  } catch (const ConvertError&) {
-    if (reading) throw;
-    // The output was refused before the input was read: its faults come first.
-    pictureToPngFile(in, std::nullopt, scale);
-    throw;
-  }
-  return notes;
-}
-
-namespace {
-
-// Writes a width x height picture from rowAt at `at` (none: centred on the
-// canvas); returns the warnings about its place and the output's name.
 std::vector<FileNote> rowsToPicture(int width, int height,
                                     const std::function<const std::uint8_t*(int row)>& rowAt,
                                     const fs::path& out, std::optional<Point> at, const fs::path& in,
-                                    Existing existing) {
+                                    Existing existing, Faults& faults) {
   std::vector<FileNote> notes;
   Point place = at ? *at : centredOnCanvas(width, height);
-  onFile(in, [&] { boundsAt(place, width, height); });
+  faults.run(Rank::Size, in, [&] { boundsAt(place, width, height); });
   std::string placement = placementNote(place, width, height);
   if (!placement.empty()) notes.push_back({in.string(), placement});
-  onFile(out, [&] {
+  faults.run(Rank::Output, out, [&] {
     writeHostDataFile(
         out,
         [&](DataFile& file, std::string_view name) { writePictureRows(file, name, width, height, place, rowAt); },
@@ -324,43 +231,11 @@ std::vector<FileNote> rowsToPicture(int width, int height,
   return notes;
 }
 
-}  // namespace
-
-std::vector<FileNote> pngToPicture(const fs::path& in, const fs::path& out, const PictureImport& import) {
-  std::optional<ImportedRows> rows;
-  onFile(in, [&] {
-    requireInputFile(in);
-    rows.emplace(in, import.colours, import.fit);
-  });
-  std::optional<ConvertError> inputFault;
-  auto rowAt = [&](int) -> const std::uint8_t* {
-    try {
-      return onFile(in, [&] { return rows->next(); });
-    } catch (const ConvertError& fault) {
-      inputFault = fault;
-      throw;
-    }
-  };
-  std::vector<FileNote> notes;
-  try {
-    notes = rowsToPicture(rows->width(), rows->height(), rowAt, out, import.at, in, import.existing);
-  } catch (const ConvertError&) {
-    if (inputFault) throw;
-    // Refused before the input was read to its end: its faults come first.
-    onFile(in, [&] { rows->finish(); });
-    throw;
-  }
-  if (rows->remapped() > 0) {
-    notes.insert(notes.begin(), {in.string(), counted(rows->remapped(), "pixel") +
-                                                  " of colours that are not allowed drawn in the nearest allowed colour"});
-  }
-  return notes;
-}
-
 std::vector<FileNote> imageToPicture(const IndexedImage& image, const fs::path& out, std::optional<Point> at,
                                      const fs::path& in, Existing existing) {
-  return rowsToPicture(
-      image.width, image.height,
-      [&](int row) { return rowOf(image, row); },
-      out, at, in, existing);
+  Faults faults;
+  std::vector<FileNote> notes = rowsToPicture(
+      image.width, image.height, [&](int row) { return rowOf(image, row); }, out, at, in, existing, faults);
+  faults.report();
+  return notes;
 }

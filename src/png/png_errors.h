@@ -2,10 +2,7 @@
 #pragma once
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <string>
 
 // libpng reports errors by longjmp; the functions that set the jump point
 // hold no C++ objects, so nothing is skipped by the jump. A PngFault is the
@@ -22,8 +19,3 @@ inline void onPngError(png_structp png, png_const_charp message) {
 }
 
 inline void onPngWarning(png_structp, png_const_charp) {}
-
-// "what path: the system's reason", for a file libpng never got to see.
-inline std::string systemError(const std::string& what, const std::string& path) {
-  return what + " " + path + ": " + std::strerror(errno);
-}

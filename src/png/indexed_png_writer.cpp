@@ -1,4 +1,4 @@
-#include "convert/indexed_png_writer.h"
+#include "png/indexed_png_writer.h"
 
 #include <png.h>
 
@@ -9,9 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "convert/conversion.h"
-#include "convert/png_errors.h"
 #include "device/palette.h"
+#include "png/png_errors.h"
 
 namespace {
 
@@ -40,10 +39,6 @@ bool end(png_structp png, png_infop info) {
 
 }  // namespace
 
-int pngLevelOf(int vgaLevel) { return eightBitLevel(vgaLevel); }
-
-int vgaLevelOf(int pngLevel) { return (pngLevel * 63 + 127) / 255; }
-
 void writeIndexedPng(const std::string& path, const FrameSnapshot& frame) {
   int width = frame.width == 0 ? kScreenWidth : frame.width;
   int height = frame.width == 0 ? kScreenHeight : frame.height;
@@ -52,22 +47,21 @@ void writeIndexedPng(const std::string& path, const FrameSnapshot& frame) {
       (frame.width != 0 && frame.pixels.size() != std::size_t(width) * height)) {
     throw std::runtime_error("cannot write " + path + ": the screen has no consistent size");
   }
-  writeIndexedPngRows(path, width, height, frame.palette, [&](int y) {
-    return frame.width == 0 ? blank.data() : frame.pixels.data() + std::size_t(y) * width;
-  });
+  writeIndexedPngRows(
+      path, width, height, frame.palette,
+      [&](int y) { return frame.width == 0 ? blank.data() : frame.pixels.data() + std::size_t(y) * width; }, path);
 }
 
 IndexedPngWriter::IndexedPngWriter(const std::string& path, int width, int height,
-                                   const std::array<Rgb6, 256>& levels)
-    : path_(path), error_(std::make_unique<PngFault>()) {
+                                   const std::array<Rgb6, 256>& levels, const std::string& shownName)
+    : path_(path),
+      failure_(shownName.empty() ? "cannot write: " : "cannot write " + shownName + ": "),
+      error_(std::make_unique<PngFault>()) {
   png_color palette[256];
-  for (int i = 0; i < 256; ++i) {
-    palette[i] = png_color{static_cast<png_byte>(pngLevelOf(levels[i].r)),
-                           static_cast<png_byte>(pngLevelOf(levels[i].g)),
-                           static_cast<png_byte>(pngLevelOf(levels[i].b))};
-  }
+  const std::array<Rgb8, 256> colours = eightBitPalette(levels);
+  for (std::size_t i = 0; i < colours.size(); ++i) palette[i] = png_color{colours[i].r, colours[i].g, colours[i].b};
   file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) throw std::runtime_error(systemError("cannot write", path));
+  if (!file_) throw std::runtime_error(failure_ + std::strerror(errno));
   png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, error_.get(), onPngError, onPngWarning);
   info_ = png_ ? png_create_info_struct(png_) : nullptr;
   if (!info_ || !start(png_, info_, file_, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
@@ -90,7 +84,7 @@ void IndexedPngWriter::close() {
 void IndexedPngWriter::fail(const std::string& reason) {
   close();
   std::remove(path_.c_str());
-  throw std::runtime_error("cannot write " + path_ + ": " + reason);
+  throw std::runtime_error(failure_ + reason);
 }
 
 void IndexedPngWriter::write(const std::uint8_t* row) {
@@ -102,14 +96,14 @@ void IndexedPngWriter::finish() {
   png_destroy_write_struct(&png_, &info_);
   if (std::fclose(std::exchange(file_, nullptr)) != 0) {
     std::remove(path_.c_str());
-    throw std::runtime_error("cannot write " + path_ + ": write failed");
+    throw std::runtime_error(failure_ + "write failed");
   }
 }
 
 void writeIndexedPngRows(const std::string& path, int width, int height,
                          const std::array<Rgb6, 256>& palette,
-                         const std::function<const std::uint8_t*(int y)>& rowAt) {
-  IndexedPngWriter writer(path, width, height, palette);
+                         const std::function<const std::uint8_t*(int y)>& rowAt, const std::string& shownName) {
+  IndexedPngWriter writer(path, width, height, palette, shownName);
   for (int y = 0; y < height; ++y) writer.write(rowAt(y));
   writer.finish();
 }

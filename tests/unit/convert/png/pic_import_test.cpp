@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "convert/colour_set.h"
-#include "convert/default_palette_png.h"
+#include "convert/colour_rows.h"
+#include "convert/nearest_colour.h"
 #include "convert/host_data_file.h"
 #include "convert/picture_names.h"
-#include "convert/picture_png.h"
+#include "convert/png/picture_png.h"
 #include "convert/screen_fit.h"
 #include "file_bytes.h"
 #include "temp_folder.h"

@@ -1,7 +1,6 @@
 // Reading PNG files: of any kind (RGB, RGBA, grey, palette, any bit depth)
 // for conversion, and 8-bit palette PNGs back as screens.
 #pragma once
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,48 +10,17 @@
 #include <vector>
 
 #include "device/frame_buffer.h"
-#include "device/palette.h"
+#include "png/png_image.h"
 
-// libpng's structs, which only the .cpp files see (the web page has no
-// libpng).
+// libpng's structs, which only the .cpp files see.
 struct png_struct_def;
 struct png_info_def;
 struct PngFault;
 
-struct PngColour {
-  std::uint8_t r = 0, g = 0, b = 0;
-};
-
-// A palette of 6-bit VGA levels as the 8-bit colours a PNG's PLTE holds.
-inline std::array<PngColour, 256> pngColoursOf(const std::array<Rgb6, 256>& levels) {
-  std::array<PngColour, 256> colours{};
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    colours[i] = PngColour{static_cast<std::uint8_t>(eightBitLevel(levels[i].r)),
-                           static_cast<std::uint8_t>(eightBitLevel(levels[i].g)),
-                           static_cast<std::uint8_t>(eightBitLevel(levels[i].b))};
-  }
-  return colours;
-}
-
-struct PngImage {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;  // width x height x 4, 8-bit sRGB, not premultiplied
-  // Palette PNGs only (any bit depth): the index of each pixel and the PLTE.
-  bool indexed = false;
-  std::vector<std::uint8_t> indices;
-  std::vector<PngColour> palette;
-};
-
 // Why a PNG could not be read; the message does not name the file.
 struct PngReadError : std::runtime_error {
-  enum class Kind { Missing, NotPng, TooLarge, Broken };
-  PngReadError(Kind kind, const std::string& message) : std::runtime_error(message), kind(kind) {}
-  Kind kind;
+  using std::runtime_error::runtime_error;
 };
-
-// Larger images are refused before their pixels are decoded.
-constexpr std::size_t kMaxPngPixels = std::size_t{1} << 26;
 
 // An interlaced PNG comes whole only after its last pass, so it is decoded
 // whole: larger ones (in decoded bytes: 1 per pixel of a palette PNG, 4 of
@@ -107,6 +75,9 @@ class PngRows {
 
 // The whole image, through PngRows.
 PngImage readPngImage(const std::string& path);
+
+// The 6-bit VGA level nearest to an 8-bit PNG level.
+int vgaLevelOf(int pngLevel);
 
 // Reads an 8-bit palette PNG back: pixels, size and the palette as 6-bit
 // levels (entries missing from a shorter PLTE stay 0). The mode is Vga13 for

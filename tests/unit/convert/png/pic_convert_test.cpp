@@ -1,4 +1,4 @@
-#include "convert/picture_png.h"
+#include "convert/png/picture_png.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -13,14 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "convert/default_palette_png.h"
+#include "convert/colour_rows.h"
+#include "convert/nearest_colour.h"
 #include "convert/host_data_file.h"
-#include "convert/indexed_png_writer.h"
 #include "convert/number_lines.h"
-#include "convert/png_reader.h"
-#include "convert/title_png.h"
+#include "convert/png/title_png.h"
 #include "device/drive.h"
 #include "device/palette.h"
+#include "png/indexed_png_writer.h"
+#include "png/png_reader.h"
 #include "storage/picture_file.h"
 #include "storage/title_image_writer.h"
 #include "file_bytes.h"
@@ -180,7 +181,7 @@ TEST(InteriorTest, MatchesTheWritersWalk) {
 TEST(InteriorTest, BoundsWithoutPixelsOrBeyondReachAreRefused) {
   for (const SaveBox& box : {SaveBox{150, 152, 110, 111}, SaveBox{0, 10, 0, 1e7f},
                              SaveBox{0, 100000, 0, 100000}}) {
-    EXPECT_THROW(interiorOf(box), std::runtime_error) << box.maxX << " " << box.maxY;
+    EXPECT_THROW(interiorOf(box), ConvertError) << box.maxX << " " << box.maxY;
   }
 }
 
@@ -194,8 +195,8 @@ TEST(ColourOfValueTest, AsTheProgramDrawsWithMinusOneAsBlack) {
                                Case{32767, 255}, Case{-32768, 0}}) {
     EXPECT_EQ(colourOfValue(value), colour) << value;
   }
-  EXPECT_THROW(colourOfValue(40000), std::runtime_error);
-  EXPECT_THROW(colourOfValue(-32769), std::runtime_error);
+  EXPECT_THROW(colourOfValue(40000), ConvertError);
+  EXPECT_THROW(colourOfValue(-32769), ConvertError);
 }
 
 TEST(PictureImageTest, MissingValuesAreBlackAndExtraOnesLeftOut) {
@@ -415,9 +416,9 @@ TEST(PlacementTest, CentredOnTheCanvasAndKeptOnTheScreen) {
   EXPECT_EQ(box.minY, 89);
   EXPECT_EQ(box.maxY, 100);
   EXPECT_NO_THROW(boundsAt(Point{32757, -32767}, 10, 10));
-  EXPECT_THROW(boundsAt(Point{32758, 0}, 10, 10), std::runtime_error);
-  EXPECT_THROW(boundsAt(Point{0, -32768}, 10, 10), std::runtime_error);
-  EXPECT_THROW(boundsAt(Point{0, 0}, 70000, 1), std::runtime_error);
+  EXPECT_THROW(boundsAt(Point{32758, 0}, 10, 10), ConvertError);
+  EXPECT_THROW(boundsAt(Point{0, -32768}, 10, 10), ConvertError);
+  EXPECT_THROW(boundsAt(Point{0, 0}, 70000, 1), ConvertError);
 }
 
 TEST(NumberLinesTest, OnlyNumberLinesEndingInCrLf) {

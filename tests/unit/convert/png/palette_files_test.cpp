@@ -1,6 +1,6 @@
 // The default palette written as palette files reads back as the palette:
 // each format parsed here as a drawing program reads it.
-#include "convert/palette_files.h"
+#include "convert/png/palette_files.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/png_reader.h"
 #include "device/palette.h"
+#include "png/png_reader.h"
 #include "file_bytes.h"
 #include "temp_folder.h"
 

@@ -25,6 +25,6 @@ std::string paletteFileBytes(PaletteFormat format);
 // The 16 x 16 image whose pixel i (row by row) is index i.
 IndexedImage paletteSwatch();
 
-// Throws ConvertError naming path.
+// Throws its fault as ConvertError naming path.
 void writePaletteFile(const std::filesystem::path& path, PaletteFormat format,
                       Existing existing = Existing::Refuse);

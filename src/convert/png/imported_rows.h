@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-#include "convert/default_palette_png.h"
-#include "convert/png_reader.h"
+#include "convert/colour_rows.h"
 #include "convert/screen_fit.h"
+#include "png/png_reader.h"
 
 class ImportedRows {
  public:

@@ -1,4 +1,4 @@
-#include "convert/png_reader.h"
+#include "png/png_reader.h"
 
 #include <png.h>
 
@@ -11,9 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "convert/conversion.h"
-#include "convert/indexed_png_writer.h"
-#include "convert/png_errors.h"
+#include "png/png_errors.h"
 
 namespace {
 
@@ -97,24 +95,22 @@ using FileHandle = std::unique_ptr<std::FILE, CloseFile>;
 
 std::size_t pixelBytesOf(bool indexed) { return indexed ? 1 : 4; }
 
-[[noreturn]] void fail(PngReadError::Kind kind, const std::string& message) {
-  throw PngReadError(kind, message);
-}
+[[noreturn]] void fail(const std::string& message) { throw PngReadError(message); }
 
 FileHandle openPng(const std::string& path) {
   FileHandle file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     int err = errno;
-    if (err == ENOENT) fail(PngReadError::Kind::Missing, "File not found");
-    fail(PngReadError::Kind::Broken, std::strerror(err));
+    if (err == ENOENT) fail("File not found");
+    fail(std::strerror(err));
   }
   png_byte signature[kSignatureSize];
   std::size_t got = std::fread(signature, 1, kSignatureSize, file.get());
   if (got < kSignatureSize && std::ferror(file.get())) {
-    fail(PngReadError::Kind::Broken, std::strerror(errno));
+    fail(std::strerror(errno));
   }
   if (got < kSignatureSize || png_sig_cmp(signature, 0, kSignatureSize) != 0) {
-    fail(PngReadError::Kind::NotPng, "not a PNG file");
+    fail("not a PNG file");
   }
   return file;
 }
@@ -131,12 +127,10 @@ PngRows::PngRows(const std::string& path) : fault_(std::make_unique<PngFault>())
   file_ = file.release();
   PngHeader header;
   std::string problem;
-  PngReadError::Kind kind = PngReadError::Kind::Broken;
   int passes = 0;
   if (!info_ || !readHeader(png_, info_, file_, &header)) {
     problem = "damaged PNG file: " + std::string(fault_->message);
   } else if (static_cast<double>(header.width) * header.height > kMaxPngPixels) {
-    kind = PngReadError::Kind::TooLarge;
     problem = "too large (" + std::to_string(header.width) + " x " + std::to_string(header.height) +
               " pixels)";
   } else {
@@ -147,7 +141,6 @@ PngRows::PngRows(const std::string& path) : fault_(std::make_unique<PngFault>())
     interlaced_ = png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE;
     const std::size_t interlacedMax = kMaxInterlacedBytes / pixelBytesOf(indexed_);
     if (interlaced_ && std::size_t(header.width) * header.height > interlacedMax) {
-      kind = PngReadError::Kind::TooLarge;
       problem = "too large for an interlaced PNG (" + std::to_string(header.width) + " x " +
                 std::to_string(header.height) + " pixels, at most " + std::to_string(interlacedMax) +
                 " of this kind): save it without interlacing";
@@ -159,7 +152,7 @@ PngRows::PngRows(const std::string& path) : fault_(std::make_unique<PngFault>())
   if (!problem.empty()) {
     png_destroy_read_struct(&png_, &info_, nullptr);
     std::fclose(file_);
-    fail(kind, problem);
+    fail(problem);
   }
   if (indexed_) {
     png_colorp plte = nullptr;
@@ -188,7 +181,7 @@ void PngRows::failDecoding() {
   if (!indexed_) message.resize(std::min(message.size(), kColourMessageMax));
   png_destroy_read_struct(&png_, &info_, nullptr);
   std::fclose(std::exchange(file_, nullptr));
-  fail(PngReadError::Kind::Broken, "damaged PNG file: " + message);
+  fail("damaged PNG file: " + message);
 }
 
 const std::uint8_t* PngRows::next() {
@@ -240,6 +233,8 @@ PngImage readPngImage(const std::string& path) {
   }
   return image;
 }
+
+int vgaLevelOf(int pngLevel) { return (pngLevel * 63 + 127) / 255; }
 
 FrameSnapshot readIndexedPng(const std::string& path) {
   try {

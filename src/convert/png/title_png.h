@@ -11,8 +11,8 @@
 constexpr int kTitleMaxWidth = 207;
 constexpr int kTitleMaxHeight = 150;
 
-// Each throws ConvertError naming the file that failed and returns its
-// warnings.
+// Each reads its input whole before it writes, and returns its warnings or
+// throws its fault as ConvertError naming the file that failed.
 std::vector<FileNote> pngToTitle(const std::filesystem::path& in,
                                  const std::filesystem::path& out,
                                  Existing existing = Existing::Refuse);

@@ -1,4 +1,4 @@
-#include "convert/imported_rows.h"
+#include "convert/png/imported_rows.h"
 
 namespace {
 

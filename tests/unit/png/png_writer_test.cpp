@@ -1,4 +1,4 @@
-#include "convert/indexed_png_writer.h"
+#include "png/indexed_png_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "convert/png_reader.h"
+#include "device/palette.h"
+#include "png/png_reader.h"
 
 namespace {
 
@@ -20,10 +21,10 @@ TEST(PngLevelTest, SixBitLevelsSpanTheEightBitRange) {
   };
   for (auto [vga, png] : {Case{0, 0}, Case{1, 4}, Case{21, 85}, Case{32, 130}, Case{42, 170},
                           Case{62, 251}, Case{63, 255}}) {
-    EXPECT_EQ(pngLevelOf(vga), png) << vga;
+    EXPECT_EQ(eightBitLevel(vga), png) << vga;
     EXPECT_EQ(vgaLevelOf(png), vga) << png;
   }
-  for (int v = 0; v < 64; ++v) EXPECT_EQ(vgaLevelOf(pngLevelOf(v)), v);
+  for (int v = 0; v < 64; ++v) EXPECT_EQ(vgaLevelOf(eightBitLevel(v)), v);
 }
 
 FrameSnapshot sampleScreen(int width, int height) {

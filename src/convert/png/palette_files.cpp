@@ -1,10 +1,11 @@
-#include "convert/palette_files.h"
+#include "convert/png/palette_files.h"
 
 #include <cerrno>
 #include <fstream>
 #include <system_error>
 
-#include "convert/default_palette_png.h"
+#include "convert/png/default_palette_png.h"
+#include "convert/nearest_colour.h"
 #include "device/upper_case.h"
 
 namespace fs = std::filesystem;
@@ -87,7 +88,8 @@ IndexedImage paletteSwatch() {
 }
 
 void writePaletteFile(const fs::path& path, PaletteFormat format, Existing existing) {
-  onFile(path, [&] {
+  Faults faults;
+  faults.run(Rank::Output, path, [&] {
     if (format == PaletteFormat::Swatch) {
       writeDefaultPalettePng(path, paletteSwatch(), existing);
       return;
@@ -97,4 +99,5 @@ void writePaletteFile(const fs::path& path, PaletteFormat format, Existing exist
       writeFileInPlace(file, [&](const fs::path& temporary) { writeFileBytes(temporary, bytes); });
     });
   });
+  faults.report();
 }

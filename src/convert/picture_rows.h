@@ -1,6 +1,6 @@
-// Picture files to PNG files and back (pentra2-pic to-png and from-png).
-// Pixels in PNG files are colour indices of the default palette, which the
-// PLTE holds.
+// Picture files as rows of colour indices and back: the interior of a
+// picture file read a row at a time, and rows written as a picture file
+// that the program's Load draws where it should.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "convert/conversion.h"
-#include "convert/default_palette_png.h"
+#include "convert/faults.h"
 #include "convert/host_data_file.h"
 #include "device/data_file.h"
 #include "storage/save_box.h"
@@ -20,14 +20,13 @@
 // The rows and columns of values the program's walk takes inside box, with
 // its 32-bit float steps, so fractional bounds give the columns and rows
 // that were stored. Without an interior column every value starts a new
-// row, from the second row on: one column. Throws std::runtime_error for
-// bounds that are not finite or lie beyond a million, or for an interior
-// larger than kMaxPngPixels.
+// row, from the second row on: one column. Refuses (ConvertError) bounds
+// that are not finite or lie beyond a million, and an interior larger than
+// kMaxPngPixels.
 ImageSize interiorOf(const SaveBox& box);
 
 // The colour the program draws for a pixel value, with -1 (off the screen,
-// drawn in the text colour) as 0. Values that do not fit 16 bits throw
-// std::runtime_error.
+// drawn in the text colour) as 0. Refuses values that do not fit 16 bits.
 std::uint8_t colourOfValue(float value);
 
 // What a picture file held beyond or short of its interior.
@@ -64,21 +63,21 @@ class PictureValues {
 // values are the pixel values in file order.
 PictureImage pictureImageOf(const SaveBox& box, const std::vector<float>& values);
 
-// Reads a picture file with the program's reader, in one pass: sized gets
-// the interior's size once the bounds are read, rows each row as it is
-// complete (PictureValues), the rows missing at the end included. Throws
-// ConvertError when the file cannot be read, std::runtime_error when it is
-// not a picture file, after the file's last byte was read.
-PictureCounts readPictureRows(const std::filesystem::path& in,
+// Reads a picture file with the program's reader, in one pass to its last
+// byte whatever fails: sized gets the interior's size once the bounds are
+// read, rows each row as it is complete (PictureValues), the rows missing
+// at the end included. Its faults are noted in faults, as those of in;
+// the counts are those of a picture read without a fault.
+PictureCounts readPictureRows(const std::filesystem::path& in, Faults& faults,
                               const std::function<void(ImageSize size)>& sized,
                               const PictureValues::Rows& rows);
 
-// The whole picture, through readPictureRows.
+// The whole picture, through readPictureRows; throws its fault as
+// ConvertError.
 PictureImage readPictureImage(const std::filesystem::path& in);
 
 // The bounds that make the program's Load draw a width x height picture with
-// its top-left interior pixel at `at`. Bounds beyond 16 bits throw
-// std::runtime_error.
+// its top-left interior pixel at `at`. Refuses bounds beyond 16 bits.
 SaveBox boundsAt(Point at, int width, int height);
 
 // The top-left interior pixel that centres the picture in the canvas frame;
@@ -96,29 +95,18 @@ std::string placementNote(Point at, int width, int height);
 void writePictureRows(DataFile& file, std::string_view name, int width, int height, Point at,
                       const std::function<const std::uint8_t*(int row)>& rowAt);
 
-struct Scale {
-  int x = 1;
-  int y = 1;
-};
+// Writes a width x height picture from rowAt (once each row, in order) as a
+// picture file at out, its top-left pixel at `at` (none: centred on the
+// canvas); returns the warnings about its place and the output's name. Its
+// faults are noted in faults: bounds beyond 16 bits as those of in, the
+// output's as those of out.
+std::vector<FileNote> rowsToPicture(int width, int height,
+                                    const std::function<const std::uint8_t*(int row)>& rowAt,
+                                    const std::filesystem::path& out, std::optional<Point> at,
+                                    const std::filesystem::path& in, Existing existing, Faults& faults);
 
-// Each throws ConvertError naming the file that failed and returns its
-// warnings. Both read their input and write their output a row at a time;
-// the output is kept only when everything succeeded, and the faults are
-// told as if the input had been read whole first: the input's own, then
-// the output's.
-std::vector<FileNote> pictureToPng(const std::filesystem::path& in,
-                                   const std::filesystem::path& out, Scale scale,
-                                   Existing existing = Existing::Refuse);
-
-struct PictureImport {
-  std::optional<Point> at;  // the top-left interior pixel; none: centred on the canvas
-  ColourMapping colours;
-  bool fit = false;  // scaled down to the screen by fittedSize first
-  Existing existing = Existing::Refuse;
-};
-std::vector<FileNote> pngToPicture(const std::filesystem::path& in,
-                                   const std::filesystem::path& out, const PictureImport& import);
-// The same for default-palette pixels already decoded from in.
+// rowsToPicture of the default-palette pixels of image, decoded from in;
+// throws its fault as ConvertError.
 std::vector<FileNote> imageToPicture(const IndexedImage& image, const std::filesystem::path& out,
                                      std::optional<Point> at, const std::filesystem::path& in,
                                      Existing existing);
