@@ -22,7 +22,7 @@ namespace {
 ModeShape shapeOf(ScreenMode mode) {
   switch (mode) {
     case ScreenMode::Vga13: return {kScreenWidth, kScreenHeight, 40, 25, 8, 255};
-    case ScreenMode::Vga12: return {640, 480, 80, 30, 16, 15};
+    case ScreenMode::Vga12: return {kListingWidth, kListingHeight, 80, 30, 16, 15};
     case ScreenMode::Text: break;
   }
   return {0, 0, 80, 25, 1, 31};

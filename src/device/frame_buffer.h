@@ -14,6 +14,9 @@ enum class ScreenMode : int { Text = 0, Vga12 = 0x12, Vga13 = 0x13 };
 // each of its pixels shows 6/5 as tall as it is wide.
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 200;
+// The screen of mode 12h, the Load listing's.
+constexpr int kListingWidth = 640;
+constexpr int kListingHeight = 480;
 
 struct Rgb6 {
   std::uint8_t r = 0, g = 0, b = 0;  // levels 0..63

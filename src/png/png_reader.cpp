@@ -254,7 +254,7 @@ FrameSnapshot readIndexedPng(const std::string& path) {
     for (int y = 0; y < frame.height; ++y) std::memcpy(frame.pixels.data() + y * width, rows.next(), width);
     rows.finish();
     if (frame.width == kScreenWidth && frame.height == kScreenHeight) frame.mode = ScreenMode::Vga13;
-    if (frame.width == 640 && frame.height == 480) frame.mode = ScreenMode::Vga12;
+    if (frame.width == kListingWidth && frame.height == kListingHeight) frame.mode = ScreenMode::Vga12;
     return frame;
   } catch (const std::runtime_error& e) {
     throw std::runtime_error("cannot read " + path + ": " + e.what());
