@@ -80,7 +80,9 @@ std::map<std::string, std::string> aliasesOf(const std::vector<FolderEntry>& ent
 // The host name in folder that stands for the upper-case DOS name: the name
 // itself if present, else the first match in byte order (so the choice does
 // not depend on the order of the folder), else the name whose short alias
-// it is. "" when nothing matches.
+// it is. The upper-case name is first in byte order too, so the name found
+// without case is the one of its case twins that the listing shows as it is
+// (shortAliases). "" when nothing matches.
 std::string findEntry(const std::filesystem::path& folder, std::string_view dosName,
                       int missingCode, ErrorSite site) {
   DirHandle dir = openFolder(folder, missingCode, site);
