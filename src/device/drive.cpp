@@ -108,7 +108,7 @@ std::filesystem::path hostFolder(const std::filesystem::path& root,
   std::filesystem::path folder = root;
   for (const auto& part : folders) {
     std::string entry = findEntry(folder, part, missingCode, site);
-    if (entry.empty()) stopWithError(missingCode, site);
+    if (entry.empty() || (folder == root && isJournalFolderName(entry))) stopWithError(missingCode, site);
     folder /= entry;
     struct stat info {};
     if (stat(folder.c_str(), &info) != 0) {
@@ -122,6 +122,8 @@ std::filesystem::path hostFolder(const std::filesystem::path& root,
 }
 
 }  // namespace
+
+bool isJournalFolderName(std::string_view name) { return upperCase(name) == kJournalFolder; }
 
 bool Drive::insideRoot(const std::filesystem::path& folder) const {
   std::error_code error;
