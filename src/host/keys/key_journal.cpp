@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "device/whole_number.h"
 #include "host/keys/key_script.h"
 
 namespace fs = std::filesystem;
@@ -20,6 +21,7 @@ namespace {
 
 constexpr std::string_view kStamp = "0000-00-00_00-00-00";
 constexpr std::string_view kExtension = ".keys";
+constexpr int kAttempts = 99;  // the names of runs started in one second
 
 bool sameFileSystem(const fs::path& a, const fs::path& b) {
   struct stat first {}, second {};
@@ -69,7 +71,7 @@ struct JournalFile {
 // "-12" of "..._15-04-05-12.keys" is 12; a name without it is 1.
 int attemptOf(const std::string& name) {
   const std::size_t digits = name.size() - kStamp.size() - kExtension.size();
-  return digits == 0 ? 1 : std::stoi(name.substr(kStamp.size() + 1, digits - 1));
+  return digits == 0 ? 1 : static_cast<int>(*wholeNumber(std::string_view(name).substr(kStamp.size() + 1, digits - 1), 0, kAttempts));
 }
 
 // Oldest first: by the time each was last written, then (a clock that
@@ -114,7 +116,9 @@ void removeOldJournalsLocked(const fs::path& folder, std::size_t keep, std::uint
   for (const JournalFile& journal : journals) bytes += journal.size;
   for (const JournalFile& journal : journals) {
     if (count + 1 <= keep && bytes <= maxBytes) break;
-    if (journal.running) continue;
+    // The newest goes only to make room in number: a journal too large
+    // alone is the one a rescue wants.
+    if (journal.running || (&journal == &journals.back() && count + 1 <= keep)) continue;
     // Still the file that was locked: the name may have been given to another.
     struct stat locked {}, named {};
     if (fstat(journal.fd.fd, &locked) != 0 || lstat(journal.path.c_str(), &named) != 0 ||
@@ -160,10 +164,22 @@ bool isJournalName(std::string_view name) {
     const bool digit = std::isdigit(static_cast<unsigned char>(name[i])) != 0;
     if (kStamp[i] == '0' ? !digit : name[i] != kStamp[i]) return false;
   }
-  std::string_view rest = name.substr(kStamp.size(), name.size() - kStamp.size() - kExtension.size());
+  // Month, day, hour, minute, second as strftime writes them.
+  struct Field {
+    std::size_t at;
+    int low, high;
+  };
+  for (const Field field : {Field{5, 1, 12}, Field{8, 1, 31}, Field{11, 0, 23}, Field{14, 0, 59}, Field{17, 0, 60}}) {
+    const int value = (name[field.at] - '0') * 10 + (name[field.at + 1] - '0');
+    if (value < field.low || value > field.high) return false;
+  }
+  const std::string_view rest = name.substr(kStamp.size(), name.size() - kStamp.size() - kExtension.size());
   if (rest.empty()) return true;
-  return rest.size() > 1 && rest[0] == '-' &&
-         std::all_of(rest.begin() + 1, rest.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  // "-2" to the last attempt, as journalName writes the number.
+  const auto attempt = rest.size() > 1 && rest[0] == '-' && rest[1] != '0'
+                           ? wholeNumber(rest.substr(1), 0, kAttempts - 1)
+                           : std::nullopt;
+  return attempt && *attempt >= 2;
 }
 
 void removeOldJournals(const fs::path& folder, std::size_t keep, std::uint64_t maxBytes) {
@@ -190,7 +206,7 @@ bool KeyJournal::make() {
   const Descriptor lock = lockedFolder(folder_);
   if (lock.fd < 0) return false;
   removeOldJournalsLocked(folder_, kJournalsKept, kJournalBytesKept);
-  for (int attempt = 1; attempt < 100; ++attempt) {
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     fs::path path = folder_ / journalName(start_, attempt);
     // Keys are private: only the user reads them.
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_APPEND | O_NOFOLLOW, 0600);

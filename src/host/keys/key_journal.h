@@ -40,7 +40,8 @@ std::string journalName(std::chrono::system_clock::time_point start, int attempt
 bool isJournalName(std::string_view name);
 
 // Removes the oldest journals of folder until at most keep - 1 are left whose
-// sizes add up to at most maxBytes, making room for one more. Oldest is by
+// sizes add up to at most maxBytes (but the newest, whatever its size),
+// making room for one more. Oldest is by
 // the time each file was last written (the clock's, whatever the time zone),
 // not by its name. A journal a running program writes (it holds a lock on
 // it) is never removed; other files are never touched.
