@@ -110,9 +110,9 @@ sys.exit(1)
 PY
 
 # The pictures runs start with, made once: FOLDER/NAME MINX MAXX MINY MAXY
-# PATTERN as tests/e2e/screen.py write-picture takes them.
+# PATTERN as tests/lib/screen.py write-picture takes them.
 mkdir -p "$work/seeds/pics/SUB" "$work/seeds/full" "$work/seeds/extra"
-python3 - "$repo/tests/e2e" "$work/seeds" <<'PY'
+python3 - "$repo/tests/lib" "$work/seeds" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])
 from screen import write_picture
@@ -212,7 +212,7 @@ tree_differences() {
     [[ $kind == f && -f $work/new/$folder/$file ]] || continue
     cmp -s "$work/old/$folder/$file" "$work/new/$folder/$file" && continue
     if [[ $file == *.png ]]; then
-      detail=$(python3 "$work/screens.py" "$repo/tests/e2e" "$repo/src/device/font_data.cpp" \
+      detail=$(python3 "$work/screens.py" "$repo/tests/lib" "$repo/src/device/font_data.cpp" \
         "$work/old/$folder/$file" "$work/new/$folder/$file" "${masks[@]}")
       if [[ $? == 3 ]]; then
         masked+=" $file($detail)"
