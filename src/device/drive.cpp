@@ -80,7 +80,9 @@ std::map<std::string, std::string> aliasesOf(const std::vector<FolderEntry>& ent
 // The host name in folder that stands for the upper-case DOS name: the name
 // itself if present, else the first match in byte order (so the choice does
 // not depend on the order of the folder), else the name whose short alias
-// it is. "" when nothing matches.
+// it is. The upper-case name is first in byte order too, so the name found
+// without case is the one of its case twins that the listing shows as it is
+// (shortAliases). "" when nothing matches.
 std::string findEntry(const std::filesystem::path& folder, std::string_view dosName,
                       int missingCode, ErrorSite site) {
   DirHandle dir = openFolder(folder, missingCode, site);
@@ -106,7 +108,7 @@ std::filesystem::path hostFolder(const std::filesystem::path& root,
   std::filesystem::path folder = root;
   for (const auto& part : folders) {
     std::string entry = findEntry(folder, part, missingCode, site);
-    if (entry.empty()) stopWithError(missingCode, site);
+    if (entry.empty() || (folder == root && isJournalFolderName(entry))) stopWithError(missingCode, site);
     folder /= entry;
     struct stat info {};
     if (stat(folder.c_str(), &info) != 0) {
@@ -120,6 +122,8 @@ std::filesystem::path hostFolder(const std::filesystem::path& root,
 }
 
 }  // namespace
+
+bool isJournalFolderName(std::string_view name) { return upperCase(name) == kJournalFolder; }
 
 bool Drive::insideRoot(const std::filesystem::path& folder) const {
   std::error_code error;

@@ -20,6 +20,12 @@ struct FolderEntry {
   bool isFolder = false;
 };
 
+// The folder of the key journals in the root, which the hosts keep there.
+// The program never reaches it: a path through it is not found, in any case
+// of letters.
+inline constexpr const char* kJournalFolder = "PENTRA2.JNL";
+bool isJournalFolderName(std::string_view name);
+
 struct FolderContents {
   std::vector<FolderEntry> entries;  // in the order the file system returns them
   std::uint64_t freeBytes = 0;       // free space of the file system that holds the folder

@@ -39,7 +39,7 @@ std::string shortAlias(std::string_view hostName, int number) {
 }
 
 bool fitsShortName(std::string_view hostName) {
-  if (!std::all_of(hostName.begin(), hostName.end(), [](char c) { return c == '.' || c == ' ' || validInShortName(c); })) {
+  if (!std::all_of(hostName.begin(), hostName.end(), [](char c) { return c == '.' || validInShortName(c); })) {
     return false;
   }
   const auto dot = hostName.find('.');
@@ -51,18 +51,19 @@ bool fitsShortName(std::string_view hostName) {
 }
 
 std::map<std::string, std::string> shortAliases(const std::vector<std::string>& hostNames) {
+  // In byte order, so that of names equal without case the first keeps its
+  // own name: the one the drive opens for it (the all upper-case name sorts
+  // first). The later ones get aliases.
+  std::vector<std::string> names = hostNames;
+  std::sort(names.begin(), names.end());
   std::set<std::string> taken;
-  std::vector<std::string> longNames;
-  for (const auto& name : hostNames) {
-    if (fitsShortName(name)) {
-      taken.insert(upperCase(name));
-    } else {
-      longNames.push_back(name);
-    }
+  std::vector<std::string> aliased;
+  for (const auto& name : names) {
+    if (fitsShortName(name) && taken.insert(upperCase(name)).second) continue;
+    aliased.push_back(name);
   }
-  std::sort(longNames.begin(), longNames.end());
   std::map<std::string, std::string> aliases;
-  for (const auto& name : longNames) {
+  for (const auto& name : aliased) {
     int number = 1;
     std::string alias = shortAlias(name, number);
     while (taken.count(alias) != 0) alias = shortAlias(name, ++number);

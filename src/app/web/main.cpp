@@ -26,13 +26,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE int pentra2_run(int keepJournal) {
   // The page has made the drive in the current folder (host_library.js).
   const std::filesystem::path startFolder = std::filesystem::current_path();
   std::unique_ptr<KeyJournal> journal;
-  if (keepJournal) journal = KeyJournal::startFor(host, startFolder);
-  if (journal) {
-    web_journal_started(journal->path().filename().c_str());
+  if (keepJournal) {
+    journal = KeyJournal::startFor(host, startFolder, [](const std::filesystem::path& path) {
+      web_journal_started(path.filename().c_str());
+    });
   }
   StopKind stoppedBy = StopKind::Quit;
   const int status = runProgram(host, startFolder, runEditor, &stoppedBy);
-  if (journal) {
+  if (journal && !journal->path().empty()) {
     journal->finish();
     web_journal_ended(stoppedBy != StopKind::Quit ? 1 : 0);
   }

@@ -1,6 +1,7 @@
 #include "host/keys/key_journal.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "device/upper_case.h"
+#include "device/whole_number.h"
 #include "host/keys/key_script.h"
 
 namespace fs = std::filesystem;
@@ -20,6 +21,7 @@ namespace {
 
 constexpr std::string_view kStamp = "0000-00-00_00-00-00";
 constexpr std::string_view kExtension = ".keys";
+constexpr int kAttempts = 99;  // the names of runs started in one second
 
 bool sameFileSystem(const fs::path& a, const fs::path& b) {
   struct stat first {}, second {};
@@ -31,21 +33,102 @@ std::uint64_t bytesTaken(const fs::path& path) {
   return stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_blocks) * 512 : 0;
 }
 
+// A file descriptor closed when it goes.
+struct Descriptor {
+  int fd = -1;
+  explicit Descriptor(int fd) : fd(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(fd, other.fd);
+    return *this;
+  }
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// The journal folder's own lock, held while journals are removed and while
+// a new one is made and locked, so that retention never sees a new journal
+// before its writer holds it.
+Descriptor lockedFolder(const fs::path& folder) {
+  Descriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (dir.fd >= 0) {
+    while (flock(dir.fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  return dir;
+}
+
 struct JournalFile {
   fs::path path;
   std::uint64_t size = 0;
+  timespec written{};
+  int attempt = 1;
+  bool running = false;  // its writer holds its lock
+  Descriptor fd{-1};     // holds the lock while not running
 };
 
-// Oldest first: the names start with the time.
+// "-12" of "..._15-04-05-12.keys" is 12; a name without it is 1.
+int attemptOf(const std::string& name) {
+  const std::size_t digits = name.size() - kStamp.size() - kExtension.size();
+  return digits == 0 ? 1 : static_cast<int>(*wholeNumber(std::string_view(name).substr(kStamp.size() + 1, digits - 1), 0, kAttempts));
+}
+
+// Oldest first: by the time each was last written, then (a clock that
+// does not tell them apart) by the start in the name and its number.
+bool writtenBefore(const JournalFile& a, const JournalFile& b) {
+  if (a.written.tv_sec != b.written.tv_sec) return a.written.tv_sec < b.written.tv_sec;
+  if (a.written.tv_nsec != b.written.tv_nsec) return a.written.tv_nsec < b.written.tv_nsec;
+  const std::string stampA = a.path.filename().string().substr(0, kStamp.size());
+  const std::string stampB = b.path.filename().string().substr(0, kStamp.size());
+  if (stampA != stampB) return stampA < stampB;
+  return a.attempt < b.attempt;
+}
+
+// The regular files of folder with a journal's name, oldest first, each
+// locked unless its writer holds the lock.
 std::vector<JournalFile> journalsIn(const fs::path& folder) {
   std::vector<JournalFile> found;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder, error)) {
-    if (!isJournalName(entry.path().filename().string()) || !entry.is_regular_file(error)) continue;
-    found.push_back({entry.path(), entry.file_size(error)});
+    const std::string name = entry.path().filename().string();
+    if (!isJournalName(name)) continue;
+    JournalFile journal;
+    journal.path = entry.path();
+    journal.attempt = attemptOf(name);
+    journal.fd = Descriptor(open(journal.path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (journal.fd.fd < 0 || fstat(journal.fd.fd, &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    journal.size = static_cast<std::uint64_t>(info.st_size);
+    journal.written = info.st_mtim;
+    journal.running = flock(journal.fd.fd, LOCK_EX | LOCK_NB) != 0;
+    found.push_back(std::move(journal));
   }
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
+  std::sort(found.begin(), found.end(), writtenBefore);
   return found;
+}
+
+// removeOldJournals with the folder's lock held.
+void removeOldJournalsLocked(const fs::path& folder, std::size_t keep, std::uint64_t maxBytes) {
+  std::vector<JournalFile> journals = journalsIn(folder);
+  std::size_t count = journals.size();
+  std::uint64_t bytes = 0;
+  for (const JournalFile& journal : journals) bytes += journal.size;
+  for (const JournalFile& journal : journals) {
+    if (count + 1 <= keep && bytes <= maxBytes) break;
+    // The newest goes only to make room in number: a journal too large
+    // alone is the one a rescue wants.
+    if (journal.running || (&journal == &journals.back() && count + 1 <= keep)) continue;
+    // Still the file that was locked: the name may have been given to another.
+    struct stat locked {}, named {};
+    if (fstat(journal.fd.fd, &locked) != 0 || lstat(journal.path.c_str(), &named) != 0 ||
+        locked.st_ino != named.st_ino || locked.st_dev != named.st_dev) {
+      continue;
+    }
+    if (unlink(journal.path.c_str()) != 0) continue;
+    --count;
+    bytes -= journal.size;
+  }
 }
 
 // A path as one shell word: in single quotes, each quote written '\''.
@@ -56,8 +139,6 @@ std::string shellWord(const std::string& text) {
 }
 
 }  // namespace
-
-bool isJournalFolderName(std::string_view name) { return upperCase(name) == kJournalFolder; }
 
 bool journalsWanted(const char* setting) {
   if (setting == nullptr) return true;
@@ -83,45 +164,62 @@ bool isJournalName(std::string_view name) {
     const bool digit = std::isdigit(static_cast<unsigned char>(name[i])) != 0;
     if (kStamp[i] == '0' ? !digit : name[i] != kStamp[i]) return false;
   }
-  std::string_view rest = name.substr(kStamp.size(), name.size() - kStamp.size() - kExtension.size());
+  // Month, day, hour, minute, second as strftime writes them.
+  struct Field {
+    std::size_t at;
+    int low, high;
+  };
+  for (const Field field : {Field{5, 1, 12}, Field{8, 1, 31}, Field{11, 0, 23}, Field{14, 0, 59}, Field{17, 0, 60}}) {
+    const int value = (name[field.at] - '0') * 10 + (name[field.at + 1] - '0');
+    if (value < field.low || value > field.high) return false;
+  }
+  const std::string_view rest = name.substr(kStamp.size(), name.size() - kStamp.size() - kExtension.size());
   if (rest.empty()) return true;
-  return rest.size() > 1 && rest[0] == '-' &&
-         std::all_of(rest.begin() + 1, rest.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  // "-2" to the last attempt, as journalName writes the number.
+  const auto attempt = rest.size() > 1 && rest[0] == '-' && rest[1] != '0'
+                           ? wholeNumber(rest.substr(1), 0, kAttempts - 1)
+                           : std::nullopt;
+  return attempt && *attempt >= 2;
 }
 
 void removeOldJournals(const fs::path& folder, std::size_t keep, std::uint64_t maxBytes) {
-  std::vector<JournalFile> journals = journalsIn(folder);
-  std::size_t kept = 0;
-  std::uint64_t keptBytes = 0;
-  for (auto it = journals.rbegin(); it != journals.rend(); ++it) {
-    if (kept + 1 < keep && keptBytes + it->size <= maxBytes) {
-      ++kept;
-      keptBytes += it->size;
-      continue;
-    }
-    std::error_code error;
-    fs::remove(it->path, error);
-  }
+  const Descriptor lock = lockedFolder(folder);
+  if (lock.fd >= 0) removeOldJournalsLocked(folder, keep, maxBytes);
 }
+
+KeyJournal::KeyJournal(fs::path startFolder, std::chrono::system_clock::time_point start)
+    : folder_(std::move(startFolder) / kJournalFolder), start_(start) {}
 
 std::unique_ptr<KeyJournal> KeyJournal::start(const fs::path& startFolder,
                                                std::chrono::system_clock::time_point now) {
-  const fs::path folder = startFolder / kJournalFolder;
-  if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return nullptr;
-  struct stat info {};
-  if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return nullptr;
-  removeOldJournals(folder, kJournalsKept, kJournalBytesKept);
-  for (int attempt = 1; attempt < 100; ++attempt) {
-    fs::path path = folder / journalName(now, attempt);
-    // Keys are private: only the user reads them.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_APPEND, 0600);
-    if (fd >= 0) return std::unique_ptr<KeyJournal>(new KeyJournal(fd, std::move(path)));
-    if (errno != EEXIST) return nullptr;
-  }
-  return nullptr;
+  std::unique_ptr<KeyJournal> journal(new KeyJournal(startFolder, now));
+  if (!journal->make()) return nullptr;
+  return journal;
 }
 
-KeyJournal::KeyJournal(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
+// The folder (made when missing), retention, then the file, locked before
+// the folder's lock is let go.
+bool KeyJournal::make() {
+  if (mkdir(folder_.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  struct stat info {};
+  if (lstat(folder_.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  const Descriptor lock = lockedFolder(folder_);
+  if (lock.fd < 0) return false;
+  removeOldJournalsLocked(folder_, kJournalsKept, kJournalBytesKept);
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    fs::path path = folder_ / journalName(start_, attempt);
+    // Keys are private: only the user reads them.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_APPEND | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return false;
+    flock(fd, LOCK_EX | LOCK_NB);  // a new file: no one else holds it
+    fd_ = fd;
+    path_ = std::move(path);
+    if (made_) made_(path_);
+    return true;
+  }
+  return false;
+}
 
 KeyJournal::~KeyJournal() {
   if (fd_ >= 0) close(fd_);
@@ -147,9 +245,11 @@ void KeyJournal::took(const std::optional<KeyEvent>& key, KeyReader reader) {
   write(text);
 }
 
-std::unique_ptr<KeyJournal> KeyJournal::startFor(Host& host, const fs::path& startFolder) {
-  std::unique_ptr<KeyJournal> journal = start(startFolder, std::chrono::system_clock::now());
-  if (journal) host.keys.watch(journal->watch());
+std::unique_ptr<KeyJournal> KeyJournal::startFor(Host& host, const fs::path& startFolder,
+                                                  std::function<void(const fs::path&)> made) {
+  std::unique_ptr<KeyJournal> journal(new KeyJournal(startFolder, std::chrono::system_clock::now()));
+  journal->made_ = std::move(made);
+  host.keys.watch(journal->watch());
   return journal;
 }
 
@@ -159,39 +259,63 @@ KeyWatch KeyJournal::watch() {
 }
 
 void KeyJournal::finish() {
+  if (path_.empty()) return;
   if (emptyLooks_ > 0) write("{wait " + std::to_string(emptyLooks_) + "}\n");
   emptyLooks_ = 0;
+  if (!writeUnwritten()) incomplete_ = true;
 }
 
 // One write per key, so that a crash or a kill of the program loses none.
-// A journal that cannot be written any more (a full disk) just stops.
+// What a full disk refuses is written before the next key, so the journal
+// goes on whole once there is room again; a key that finds
+// kUnwrittenBytesKept waiting is lost, and so is every one after it (the
+// file stays a script that replays the keys up to there).
 void KeyJournal::write(const std::string& text) {
-  std::size_t done = 0;
-  while (fd_ >= 0 && done < text.size()) {
-    const ssize_t wrote = ::write(fd_, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      close(fd_);
-      fd_ = -1;
+  if (path_.empty()) {
+    if (unmakeable_) return;
+    if (!make()) {
+      unmakeable_ = true;
       return;
     }
-    done += static_cast<std::size_t>(wrote);
   }
+  if (incomplete_ || unwritten_.size() + text.size() > kUnwrittenBytesKept) {
+    incomplete_ = true;
+    writeUnwritten();
+    return;
+  }
+  unwritten_ += text;
+  writeUnwritten();
+}
+
+bool KeyJournal::writeUnwritten() {
+  while (!unwritten_.empty()) {
+    const ssize_t wrote = ::write(fd_, unwritten_.data(), unwritten_.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    unwritten_.erase(0, static_cast<std::size_t>(wrote));
+  }
+  return true;
 }
 
 std::uint64_t KeyJournal::bytesOn(const fs::path& folder) const {
-  const fs::path journals = path_.parent_path();
-  if (!sameFileSystem(folder, journals)) return 0;
-  std::uint64_t bytes = bytesTaken(journals);
-  for (const JournalFile& journal : journalsIn(journals)) bytes += bytesTaken(journal.path);
+  if (!sameFileSystem(folder, folder_)) return 0;
+  std::uint64_t bytes = bytesTaken(folder_);
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder_, error)) {
+    if (isJournalName(entry.path().filename().string())) bytes += bytesTaken(entry.path());
+  }
   return bytes;
 }
 
 std::string rescueAdvice(const KeyJournal& journal, const fs::path& startFolder,
                          const std::string& headlessProgram) {
+  if (journal.path().empty()) return "";
   const fs::path png = startFolder / (journal.path().stem().string() + "-rescued.png");
   return "pentra2: the keys of this run are kept in " + journal.path().string() +
          "\npentra2: to get the drawing back as a PNG, run:\n  " + shellWord(headlessProgram) +
          " --copy-dir " + shellWord(startFolder.string()) + " --keys-file " +
-         shellWord(journal.path().string()) + " --until-stop --screen " + shellWord(png.string()) + "\n";
+         shellWord(journal.path().string()) + " --until-stop --screen " + shellWord(png.string()) + "\n" +
+         (journal.incomplete() ? "pentra2: the journal is incomplete: the disk was full, so the keys after its end are "
+                                 "missing and the drawing comes back as it was then\n"
+                               : "");
 }

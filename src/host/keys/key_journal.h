@@ -16,19 +16,17 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "device/drive.h"
 #include "device/host.h"
 #include "device/key_queue.h"
 
-// The folder in the start folder that holds the journals. Its files can
-// never be opened by the program: their names are longer than the 8 + 3 a
-// DOS name part has.
-inline constexpr const char* kJournalFolder = "PENTRA2.JNL";
-// A folder name that is kJournalFolder's in any case of letters.
-bool isJournalFolderName(std::string_view name);
+// The journals are in the start folder's kJournalFolder (device/drive.h),
+// which the program never reaches.
 inline constexpr std::size_t kJournalsKept = 20;
 inline constexpr std::uint64_t kJournalBytesKept = 50ull * 1024 * 1024;
 
@@ -38,24 +36,31 @@ bool journalsWanted(const char* setting);
 // "2025-03-14_15-04-05.keys": the start time, local; "-2", "-3", ... is put
 // before ".keys" when a run started in the same second.
 std::string journalName(std::chrono::system_clock::time_point start, int attempt);
+// Exactly the names journalName gives: the only files retention removes.
 bool isJournalName(std::string_view name);
 
 // Removes the oldest journals of folder until at most keep - 1 are left whose
-// sizes add up to at most maxBytes, making room for one more. Other files
-// are never touched.
+// sizes add up to at most maxBytes (but the newest, whatever its size),
+// making room for one more. Oldest is by
+// the time each file was last written (the clock's, whatever the time zone),
+// not by its name. A journal a running program writes (it holds a lock on
+// it) is never removed; other files are never touched.
 void removeOldJournals(const std::filesystem::path& folder, std::size_t keep, std::uint64_t maxBytes);
 
 class KeyJournal {
  public:
   // A new journal in startFolder/PENTRA2.JNL (made when missing), after the
   // old ones beyond the last kJournalsKept (or kJournalBytesKept) are
-  // removed; nullptr when it cannot be written (a read-only folder), and
-  // the program runs as it would without.
+  // removed; nullptr when it cannot be written (a read-only folder).
   static std::unique_ptr<KeyJournal> start(const std::filesystem::path& startFolder,
                                            std::chrono::system_clock::time_point now);
-  // This run's journal, started now, fed by every key the program takes
-  // from host; nullptr as start gives.
-  static std::unique_ptr<KeyJournal> startFor(Host& host, const std::filesystem::path& startFolder);
+  // This run's journal, fed by every key the program takes from host. Its
+  // file is made as start makes it when the first key is taken, so a run
+  // that takes none (a start that fails at once) leaves nothing and removes
+  // nothing; made is told its path then. When it cannot be made, the
+  // program runs as it would without.
+  static std::unique_ptr<KeyJournal> startFor(Host& host, const std::filesystem::path& startFolder,
+                                              std::function<void(const std::filesystem::path&)> made = {});
   ~KeyJournal();
   KeyJournal(const KeyJournal&) = delete;
   KeyJournal& operator=(const KeyJournal&) = delete;
@@ -68,22 +73,38 @@ class KeyJournal {
   // The waits after the last key, written when the program has ended.
   void finish();
 
+  // "" until the file is made.
   const std::filesystem::path& path() const { return path_; }
+  // Whether keys the program took are missing from the file: the disk
+  // refused them for longer than kUnwrittenBytesKept could hold.
+  bool incomplete() const { return incomplete_; }
   // The bytes the journal folder and its journals take, when folder is on
   // the same file system (Host::ownFilesBytes).
   std::uint64_t bytesOn(const std::filesystem::path& folder) const;
 
- private:
-  KeyJournal(int fd, std::filesystem::path path);
-  void write(const std::string& text);
+  // What a full disk refused, kept to be written before the next key.
+  static constexpr std::size_t kUnwrittenBytesKept = 1024 * 1024;
 
-  int fd_;
+ private:
+  KeyJournal(std::filesystem::path startFolder, std::chrono::system_clock::time_point start);
+  bool make();
+  void write(const std::string& text);
+  bool writeUnwritten();
+
+  std::filesystem::path folder_;  // the journal folder
+  std::chrono::system_clock::time_point start_;
+  std::function<void(const std::filesystem::path&)> made_;
+  int fd_ = -1;                   // holds the lock that keeps retention off the file
+  bool unmakeable_ = false;
   std::filesystem::path path_;
+  std::string unwritten_;
+  bool incomplete_ = false;
   long emptyLooks_ = 0;  // waits since the last key whose next take found nothing
   bool afterWait_ = false;
 };
 
 // The lines a window program writes after a fatal stop: where the journal is
-// and the one command that gets the drawing back as a PNG.
+// and the one command that gets the drawing back as a PNG, and whether the
+// journal misses keys; "" when the run made no journal.
 std::string rescueAdvice(const KeyJournal& journal, const std::filesystem::path& startFolder,
                          const std::string& headlessProgram);

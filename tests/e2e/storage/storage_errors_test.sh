@@ -64,6 +64,16 @@ rmdir "$work/save_no_folder/pxpic"
 expect_report save_no_folder '{Enter}stester{Enter}0{Enter}' "Path not found" $save_open
 [[ $(ls "$work/save_no_folder") == pxdat ]] || fail "save_no_folder: made $(ls "$work/save_no_folder")"
 
+# Save into the key journals' folder, in any case of letters: the folder is
+# not there for the program, and nothing is written into it.
+for folder in PENTRA2.JNL pentra2.jnl; do
+  make_folder "$work/save_journals_$folder"
+  mkdir "$work/save_journals_$folder/$folder"
+  expect_report "save_journals_$folder" '{Enter}s..\PENTRA2.JNL\X{Enter}0{Enter}' "Path not found" $save_open
+  [[ -z $(ls -A "$work/save_journals_$folder/$folder") ]] ||
+    fail "save_journals_$folder: wrote $(ls -A "$work/save_journals_$folder/$folder")"
+done
+
 # Load without a picture folder stops in mode 12h, after the header line.
 make_folder "$work/load_no_folder"
 rmdir "$work/load_no_folder/pxpic"

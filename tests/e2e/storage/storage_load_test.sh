@@ -86,4 +86,21 @@ screen listing "$work/alias-listing.png" "$font" | grep -x '|KCACHE~1.PIC      |
   fail "alias: listed $(screen listing "$work/alias-listing.png" "$font" | xargs)"
 [[ $(screen pixel "$work/alias-loaded.png" 150 110) == 40 ]] || fail "alias: the picture was not loaded"
 
+# Host names with blanks and names equal but for case: each listed name,
+# typed at the prompt, loads its own picture, and every picture is reached.
+make_folder "$work/twins"
+colour=41
+for name in 'abc .pic' ABC.PIC dup.pic DUP.PIC Dup.pic 'my pic.pic' ' lead.pic'; do
+  screen write-picture "$work/twins/pxpic/$name" 150 152 110 112 solid:$colour
+  colour=$((colour + 1))
+done
+run_clean twins '{Enter}l{snap twins-listing.png}'
+screen listing "$work/twins-listing.png" "$font" | sed -n 's/^|\([^.|][^|]*\)\.PIC      |$/\1/p' | sed 's/ *$//' >"$work/twins.names"
+loads='{Enter}'
+while read -r shown; do loads+="l${shown}{Enter}{snap twins-${shown}.png}"; done <"$work/twins.names"
+run_clean twins "${loads}q"
+reached=$(while read -r shown; do screen pixel "$work/twins-${shown}.png" 151 111 2>/dev/null; done <"$work/twins.names" | sort | xargs)
+[[ $reached == "41 42 43 44 45 46 47" ]] ||
+  fail "twins: listed $(xargs <"$work/twins.names" | tr ' ' ,) loaded colours $reached"
+
 finish

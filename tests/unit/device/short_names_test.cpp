@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "device/data_file.h"
 #include "device/drive.h"
+#include "device/upper_case.h"
 #include "fake_host.h"
 #include "temp_folder.h"
 #include "test_site.h"
@@ -15,11 +17,13 @@
 namespace {
 
 TEST(ShortNames, WhatFits) {
-  for (std::string name : {"TESTER.PIC", "tester.pic", "A", "PXPIC", "MY PIC.PIC", "ABCDEFGH.ABC", "A~1.PIC"}) {
+  for (std::string name : {"TESTER.PIC", "tester.pic", "A", "PXPIC", "ABCDEFGH.ABC", "A~1.PIC"}) {
     EXPECT_TRUE(fitsShortName(name)) << name;
   }
+  // A blank is no character of a short name: "abc .pic" would list as ABC.PIC.
   for (std::string name : {"kcachegrind_xtree.pic", "ABCDEFGHI.PIC", "A.PICT", "a.b.c", "abc.", "a+b.pic",
-                           "caf\xc3\xa9.pic", "tab\there", ".hidden", ""}) {
+                           "caf\xc3\xa9.pic", "tab\there", ".hidden", "", "MY PIC.PIC", "abc .pic", " abc.pic",
+                           "abc.p c", "abc.pi "}) {
     EXPECT_FALSE(fitsShortName(name)) << name;
   }
 }
@@ -40,6 +44,28 @@ TEST(ShortNames, AliasesNumberedInByteOrderAroundTheNamesShown) {
   EXPECT_EQ(shortAliases(folder), expected);
   std::vector<std::string> reversed(folder.rbegin(), folder.rend());
   EXPECT_EQ(shortAliases(reversed), expected);
+}
+
+// Of names equal without case the first in byte order keeps its name (the
+// all upper-case one sorts first), whatever order the folder gives them in.
+TEST(ShortNames, CaseTwinsAfterTheFirstInByteOrderGetAliases) {
+  struct Case {
+    std::vector<std::string> folder;
+    std::map<std::string, std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {{"dup.pic", "DUP.PIC"}, {{"dup.pic", "DUP~1.PIC"}}},
+      {{"dup.pic", "Dup.pic", "DUP.PIC"}, {{"Dup.pic", "DUP~1.PIC"}, {"dup.pic", "DUP~2.PIC"}}},
+      {{"dup.pic", "Dup.Pic"}, {{"dup.pic", "DUP~1.PIC"}}},
+      {{"dup.pic", "DUP.PIC", "DUP~1.PIC"}, {{"dup.pic", "DUP~2.PIC"}}},
+      {{"abc .pic", "ABC.PIC", "abc.pic"}, {{"abc .pic", "ABC~1.PIC"}, {"abc.pic", "ABC~2.PIC"}}},
+      {{"sub", "SUB", "Sub"}, {{"Sub", "SUB~1"}, {"sub", "SUB~2"}}},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(shortAliases(test.folder), test.expected) << test.folder.front();
+    std::vector<std::string> reversed(test.folder.rbegin(), test.folder.rend());
+    EXPECT_EQ(shortAliases(reversed), test.expected) << test.folder.front();
+  }
 }
 
 TEST(ShortNames, FromTheTenthOnTheBaseIsShorter) {
@@ -76,6 +102,61 @@ TEST(ShortNames, TheDriveListsAndOpensAliases) {
   }
   EXPECT_EQ(stopCodeOf([&] { file.openForReading("pxpic\\kcache~2.pic", kTestSite); }), 53);
   EXPECT_EQ(stopCodeOf([&] { file.openForReading("pxpic\\kcachegr.pic", kTestSite); }), 53);
+}
+
+// Folders with blanks and case twins: every name the listing shows opens
+// the one file (or folder) it stands for, and each file is reached.
+TEST(ShortNames, EveryListedNameOpensItsOwnFile) {
+  struct Entry {
+    std::string name;
+    bool isFolder = false;
+  };
+  const std::vector<std::vector<Entry>> folders = {
+      {{"abc .pic"}},
+      {{"abc .pic"}, {"ABC.PIC"}},
+      {{"dup.pic"}, {"DUP.PIC"}},
+      {{"dup.pic"}, {"Dup.pic"}, {"DUP.PIC"}, {"DUP~1.PIC"}},
+      {{"my pic.pic"}, {"MY PIC.PIC"}, {" lead.pic"}, {"abc.p c"}, {"trail .pic"}, {"TRAIL.PIC"}},
+      {{"sub", true}, {"SUB", true}, {"Sub.pic"}, {"SUB.PIC"}},
+  };
+  for (const auto& entries : folders) {
+    TempFolder root{"pentra2-twins", {"pxpic"}};
+    const std::filesystem::path pxpic = root.path() / "pxpic";
+    std::set<int> values;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const int value = static_cast<int>(i) + 1;
+      values.insert(value);
+      std::filesystem::path file = pxpic / entries[i].name;
+      if (entries[i].isFolder) {
+        std::filesystem::create_directory(file);
+        file /= "X.PIC";
+      }
+      std::ofstream(file, std::ios::binary) << " " << value << " \r\n";
+    }
+    Drive drive(root.path());
+    DataFile file(drive.opener());
+    std::set<int> reached;
+    std::set<std::string> shown;
+    for (const FolderEntry& entry : drive.listFolder("pxpic\\", kTestSite).entries) {
+      // What one reads off the listing, where blanks only fill the columns.
+      std::string typed = upperCase(entry.name);
+      std::erase(typed, ' ');
+      EXPECT_TRUE(shown.insert(typed).second) << "listed twice: " << typed;
+      const std::string name = "pxpic\\" + typed + (entry.isFolder ? "\\x.pic" : "");
+      const int code = stopCodeOf([&] {
+        file.openForReading(name, kTestSite);
+        reached.insert(static_cast<int>(file.readNumber(NumberTarget::Single, kTestSite)));
+      });
+      file.closeFile(kTestSite);
+      EXPECT_EQ(code, -1) << "stopped with " << code << ": " << name;
+    }
+    EXPECT_EQ(reached, values) << entries.front().name;
+  }
+  // The blank is not typed: ABC is no name of "abc .pic".
+  TempFolder root{"pentra2-twins", {"pxpic"}};
+  std::ofstream(root.path() / "pxpic" / "abc .pic", std::ios::binary) << " 1 \r\n";
+  DataFile file(Drive(root.path()).opener());
+  EXPECT_EQ(stopCodeOf([&] { file.openForReading("pxpic\\abc.pic", kTestSite); }), 53);
 }
 
 }  // namespace

@@ -291,14 +291,16 @@ TEST(PictureNamesTest, LoadOpensEveryNameAndNoneIsTakenTwice) {
 }
 
 // A folder's names: its files in upper case (the first in byte order of
-// those equal but for case) and the aliases the listing shows.
+// those equal but for case) and the aliases the listing shows (b.pic's, as
+// B.PIC keeps that name).
 TEST(PictureNamesTest, TheFolderNamesAreItsFilesAndTheirAliases) {
   TempFolder folder;
   for (const char* name : {"b.pic", "B.PIC", "c.Pic", "kcachegrind.pic", ".hidden.pic"}) {
     std::ofstream(folder / name) << "x";
   }
   FolderNames names = folderNamesOf(folder.path());
-  EXPECT_EQ(names, (FolderNames{{"B.PIC", "B.PIC"}, {"C.PIC", "c.Pic"}, {"KCACHE~1.PIC", "kcachegrind.pic"}}));
+  EXPECT_EQ(names, (FolderNames{{"B.PIC", "B.PIC"}, {"B~1.PIC", "b.pic"}, {"C.PIC", "c.Pic"},
+                                {"KCACHE~1.PIC", "kcachegrind.pic"}}));
 }
 
 // An output that exists is refused, or replaced when asked; in both cases

@@ -1,10 +1,19 @@
 #include "host/keys/key_journal.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -192,11 +201,221 @@ TEST(KeyJournalTest, OnlyTheLastJournalsAreKept) {
   EXPECT_EQ(left, 3u);  // the new, empty one and two of ten bytes
 }
 
+// A file in folder written at `written` (seconds of the clock) with size bytes.
+void plantJournal(const fs::path& folder, const std::string& name, long written, std::size_t size) {
+  std::ofstream(folder / name, std::ios::binary) << std::string(size, 'x');
+  const timespec times[2] = {{written, 0}, {written, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (folder / name).c_str(), times, 0), 0) << name;
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The journal name of a start under the time zone zone.
+std::string nameIn(const char* zone, long seconds, int attempt = 1) {
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  setenv("TZ", zone, 1);
+  tzset();
+  const std::string name = journalName(std::chrono::system_clock::from_time_t(seconds), attempt);
+  if (old) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  tzset();
+  return name;
+}
+
+constexpr long kDay = 1700000000;
+
+// Which journals retention keeps: the newest by the time they were written,
+// whatever their names say, and only journals.
+TEST(KeyJournalTest, RetentionDropsTheOldestWrittenAndOnlyJournals) {
+  struct Planted {
+    std::string name;
+    long written;
+    std::size_t size = 10;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Planted> planted;
+    std::size_t keep;
+    std::uint64_t maxBytes;
+    std::set<std::string> kept;
+  };
+  const std::string east = nameIn("UTC-10", kDay), west = nameIn("UTC+10", kDay + 60);
+  const std::string west2 = nameIn("UTC+10", kDay + 120);
+  std::vector<Planted> sameSecond;
+  std::set<std::string> lastOfSameSecond;
+  for (int attempt = 1; attempt <= 12; ++attempt) {
+    sameSecond.push_back({journalName(std::chrono::system_clock::from_time_t(kDay), attempt), kDay});
+    if (attempt > 8) lastOfSameSecond.insert(sameSecond.back().name);
+  }
+  const std::string a = journalName(std::chrono::system_clock::from_time_t(kDay), 1);
+  const std::string b = journalName(std::chrono::system_clock::from_time_t(kDay + 60), 1);
+  const std::string c = journalName(std::chrono::system_clock::from_time_t(kDay + 120), 1);
+  const std::vector<std::string> foreign = {
+      a + ".bak", "notes.txt", a.substr(0, 19) + "-.keys", a.substr(0, 19) + "-1.keys", a.substr(0, 19) + "-02.keys",
+      a.substr(0, 19) + "-100.keys", a.substr(0, 19) + "-99999999999999999999.keys", "2023-13-14_22-13-20.keys",
+      "2023-11-14_25-13-20.keys", a.substr(0, 19) + ".KEYS"};
+  std::vector<Planted> foreignPlanted;
+  std::set<std::string> foreignKept(foreign.begin(), foreign.end());
+  for (const auto& name : foreign) foreignPlanted.push_back({name, kDay - 1000});
+  foreignPlanted.push_back({c, kDay});
+  foreignKept.insert(c);
+  const std::vector<Case> cases = {
+      // The clock went from UTC+10 to UTC-10: the newer names sort first.
+      {"time zone", {{east, kDay}, {west, kDay + 60}, {west2, kDay + 120}}, 3, 1000, {west, west2}},
+      {"time zone, the other way", {{west, kDay}, {west2, kDay + 60}, {east, kDay + 120}}, 3, 1000, {west2, east}},
+      // Written out of the order of their names (a clock set back meanwhile).
+      {"written order", {{c, kDay}, {a, kDay + 60}, {b, kDay + 120}}, 2, 1000, {b}},
+      // One second: -10 comes after -9, and the first has no number.
+      {"same second", sameSecond, 5, 1000, lastOfSameSecond},
+      // By size, the oldest go first, never a newer one before an older.
+      {"sizes", {{a, kDay, 10}, {b, kDay + 60, 45}, {c, kDay + 120, 10}}, 20, 50, {c}},
+      {"sizes, large newest", {{a, kDay, 10}, {b, kDay + 60, 10}, {c, kDay + 120, 60}}, 20, 50, {c}},
+      {"sizes, room", {{a, kDay, 10}, {b, kDay + 60, 10}, {c, kDay + 120, 20}}, 20, 30, {b, c}},
+      {"foreign names", foreignPlanted, 2, 0, foreignKept},
+  };
+  for (const Case& test : cases) {
+    TempFolder folder("journal");
+    for (const Planted& planted : test.planted) plantJournal(folder.path(), planted.name, planted.written, planted.size);
+    removeOldJournals(folder.path(), test.keep, test.maxBytes);
+    EXPECT_EQ(namesIn(folder.path()), test.kept) << test.what;
+  }
+}
+
+// Links, folders and files of other kinds with a journal's name stay.
+TEST(KeyJournalTest, RetentionRemovesOnlyFiles) {
+  TempFolder folder("journal");
+  const fs::path journals = folder.path() / "PENTRA2.JNL";
+  fs::create_directory(journals);
+  std::ofstream(folder.path() / "target") << "kept";
+  const auto name = [](int minute) { return journalName(std::chrono::system_clock::from_time_t(kDay + 60 * minute), 1); };
+  fs::create_symlink(folder.path() / "target", journals / name(1));
+  fs::create_directory(journals / name(2));
+  ASSERT_EQ(mkfifo((journals / name(3)).c_str(), 0600), 0);
+  removeOldJournals(journals, 1, 0);
+  EXPECT_EQ(namesIn(journals), (std::set<std::string>{name(1), name(2), name(3)}));
+  EXPECT_EQ(bytesOf(folder.path() / "target"), "kept");
+}
+
+// A journal a program still writes is never removed, however old.
+TEST(KeyJournalTest, RetentionLeavesAJournalBeingWritten) {
+  TempFolder folder("journal");
+  const fs::path journals = folder.path() / "PENTRA2.JNL";
+  auto running = KeyJournal::start(folder.path(), std::chrono::system_clock::from_time_t(kDay + 3600));
+  ASSERT_TRUE(running);
+  const timespec old[2] = {{kDay - 3600, 0}, {kDay - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, running->path().c_str(), old, 0), 0);
+  for (int i = 0; i < 5; ++i) {
+    plantJournal(journals, journalName(std::chrono::system_clock::from_time_t(kDay + 60 * i), 1), kDay + 60 * i, 10);
+  }
+  removeOldJournals(journals, 2, 1000);
+  EXPECT_EQ(namesIn(journals), (std::set<std::string>{running->path().filename().string()}));
+  // Started in the same second and at once: each its own, none removed.
+  std::vector<std::unique_ptr<KeyJournal>> starts;
+  for (int i = 0; i < 30; ++i) {
+    starts.push_back(KeyJournal::start(folder.path(), std::chrono::system_clock::from_time_t(kDay)));
+    ASSERT_TRUE(starts.back());
+  }
+  EXPECT_EQ(namesIn(journals).size(), 31u);
+  for (const auto& start : starts) EXPECT_TRUE(fs::exists(start->path()));
+  running.reset();
+  starts.clear();
+  removeOldJournals(journals, 2, 1000);
+  EXPECT_EQ(namesIn(journals).size(), 1u);
+}
+
+// A run that takes no key (a start that fails at once) makes no journal and
+// removes none; the first key makes it.
+TEST(KeyJournalTest, AJournalIsMadeByTheFirstKeyTaken) {
+  TempFolder folder("journal", {"PENTRA2.JNL"});
+  const fs::path journals = folder.path() / "PENTRA2.JNL";
+  for (int i = 0; i < 20; ++i) {
+    plantJournal(journals, journalName(std::chrono::system_clock::from_time_t(kDay + 60 * i), 1), kDay + 60 * i, 10);
+  }
+  const std::set<std::string> before = namesIn(journals);
+  for (int i = 0; i < 21; ++i) {
+    ArrivingKeysHost host(1);
+    auto journal = KeyJournal::startFor(host, folder.path(), [](const fs::path&) { ADD_FAILURE() << "made"; });
+    ASSERT_TRUE(journal);
+    journal->waited();
+    journal->took(std::nullopt, KeyReader::Wait);
+    journal->took(KeyEvent{0, 0, true}, KeyReader::Poll);  // dropped, not taken
+    journal->finish();
+    EXPECT_EQ(journal->path(), fs::path());
+    EXPECT_EQ(rescueAdvice(*journal, folder.path(), "pentra2-headless"), "");
+  }
+  EXPECT_EQ(namesIn(journals), before);
+
+  ArrivingKeysHost host(1);
+  fs::path made;
+  auto journal = KeyJournal::startFor(host, folder.path(), [&made](const fs::path& path) { made = path; });
+  journal->waited();
+  journal->took(std::nullopt, KeyReader::Wait);
+  journal->waited();
+  journal->took(KeyEvent{13, scan::Enter}, KeyReader::Wait);
+  ASSERT_FALSE(made.empty());
+  EXPECT_EQ(made, journal->path());
+  EXPECT_EQ(bytesOf(made), "{wait 1}{Enter}\n");
+  EXPECT_EQ(namesIn(journals).size(), 20u);
+  EXPECT_TRUE(namesIn(journals).count(made.filename().string()));
+}
+
+// A file size limit stands for a full disk: what it refuses is written
+// before the next key once there is room, and the file is the whole script.
+TEST(KeyJournalTest, AFullDiskDelaysKeysAndLosesNone) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto limitTo = [&](rlim_t bytes) {
+    rlimit limit = saved;
+    limit.rlim_cur = std::min(bytes, saved.rlim_max);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  };
+  TempFolder folder("journal");
+  auto journal = KeyJournal::start(folder.path(), std::chrono::system_clock::now());
+  ASSERT_TRUE(journal);
+  std::string expected;
+  const auto type = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      journal->took(KeyEvent{13, scan::Enter}, KeyReader::Wait);
+      expected += "{Enter}\n";
+    }
+  };
+  type(2);
+  limitTo(20);  // the third {Enter} is cut after 4 of its bytes
+  type(5);
+  EXPECT_EQ(bytesOf(journal->path()), expected.substr(0, 20));
+  limitTo(saved.rlim_cur);
+  type(1);
+  EXPECT_EQ(bytesOf(journal->path()), expected);
+  EXPECT_FALSE(journal->incomplete());
+  EXPECT_EQ(parseKeyScript(bytesOf(journal->path())).size(), 8u);
+
+  // Refused for longer than the bytes kept: the keys from there on are lost,
+  // the file is a valid script of those before, and the advice says so.
+  limitTo(expected.size());
+  type(static_cast<int>(KeyJournal::kUnwrittenBytesKept / 8) + 10);
+  limitTo(saved.rlim_cur);
+  type(3);
+  journal->finish();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  EXPECT_TRUE(journal->incomplete());
+  const std::string written = bytesOf(journal->path());
+  EXPECT_EQ(written, expected.substr(0, written.size()));
+  EXPECT_EQ(written.size() % 8, 0u);
+  EXPECT_NE(rescueAdvice(*journal, folder.path(), "pentra2-headless").find("incomplete"), std::string::npos);
+}
+
 TEST(KeyJournalTest, NamesAndSettings) {
   EXPECT_TRUE(isJournalName("2025-03-14_15-04-05.keys"));
   EXPECT_TRUE(isJournalName("2025-03-14_15-04-05-12.keys"));
   for (const char* name : {"2025-03-14_15-04-05.KEYS", "2025-03-14_15-04-5.keys", "2025-03-14_15-04-05-.keys",
-                           "2025-03-14 15-04-05.keys", "TEST.PIC", "2025-03-14_15-04-05-x.keys"}) {
+                           "2025-03-14 15-04-05.keys", "TEST.PIC", "2025-03-14_15-04-05-x.keys",
+                           "2025-03-14_15-04-05-1.keys", "2025-03-14_15-04-05-02.keys", "2025-03-14_15-04-05-100.keys",
+                           "2025-00-14_15-04-05.keys", "2025-03-14_24-04-05.keys", "2025-03-14_15-60-05.keys"}) {
     EXPECT_FALSE(isJournalName(name)) << name;
   }
   EXPECT_TRUE(journalsWanted(nullptr));
