@@ -140,10 +140,16 @@ while read -r how screen; do
     continue
   fi
   expect_quiet_quit "$how on the $screen"
-  # The waits since the last key: a replay waits as long before it ends.
+  # The waits since the last key: a replay waits as long before it ends. A
+  # run that took no key (on the title) keeps no journal.
   checks=$((checks + 1))
-  last=$(tail -n 1 "$work/end_${how}_$screen"/PENTRA2.JNL/*.keys 2>/dev/null)
-  [[ $last =~ ^\{wait\ [0-9]+\}$ ]] || fail "$how on the $screen: the journal ends with ${last:-nothing}, not its waits"
+  journals=("$work/end_${how}_$screen"/PENTRA2.JNL/*.keys)
+  if [[ $screen == title ]]; then
+    [[ ! -e ${journals[0]} ]] || fail "$how on the $screen: a journal of a run that took no key: ${journals[*]}"
+  else
+    last=$(tail -n 1 "${journals[@]}" 2>/dev/null)
+    [[ $last =~ ^\{wait\ [0-9]+\}$ ]] || fail "$how on the $screen: the journal ends with ${last:-nothing}, not its waits"
+  fi
 done <<'EOF'
 SIGTERM editor
 SIGHUP editor
