@@ -10,16 +10,6 @@ source "$(dirname "$0")/../../lib/test_lib.sh"
 
 old=$' 149 \r\n 151 \r\n 109 \r\n 111 \r\n 3 \r\n'
 
-# saving_bytes PID FOLDER: the size of the file PID has open for writing in
-# FOLDER (named or not), or nothing.
-saving_bytes() {
-  local fd target
-  for fd in /proc/"$1"/fd/*; do
-    target=$(readlink "$fd" 2>/dev/null) || continue
-    [[ $target == "$2"/* ]] && stat -L -c %s "$fd" 2>/dev/null && return
-  done
-}
-
 # A runner without /proc: the file system's unnamed files cannot be named
 # later, so the hidden temporary name is used.
 without_proc=(unshare -m --propagation private sh -c 'umount -l /proc && exec "$@"' sh)
