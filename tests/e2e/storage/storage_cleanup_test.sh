@@ -52,8 +52,10 @@ expected=".OLD.PIC.-4.0 .OLD.PIC.4000000.notes .OLD.PIC.4000001.0 .OLD.PIC.40000
 # ends as the picture of that name. It runs without /proc, so its file has
 # a name.
 without_proc=(unshare -m --propagation private sh -c 'umount -l /proc && exec "$@"' sh)
-if ! unshare -p -f --mount-proc true 2>/dev/null || ! "${without_proc[@]}" true 2>/dev/null; then
-  echo "skipped: a Save in another PID namespace (cannot make one)"
+make_folder "$work/probe"
+if ! unshare -p -f --mount-proc true 2>/dev/null ||
+  ! "${without_proc[@]}" "$runner" --dir "$work/probe" --keys q >/dev/null 2>&1; then
+  echo "skipped: a Save in another PID namespace (cannot make one, or the program needs /proc)"
   finish
 fi
 make_folder "$work/two"

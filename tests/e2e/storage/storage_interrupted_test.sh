@@ -13,11 +13,12 @@ old=$' 149 \r\n 151 \r\n 109 \r\n 111 \r\n 3 \r\n'
 # A runner without /proc: the file system's unnamed files cannot be named
 # later, so the hidden temporary name is used.
 without_proc=(unshare -m --propagation private sh -c 'umount -l /proc && exec "$@"' sh)
-if [[ $(id -u) == 0 ]] && "${without_proc[@]}" true 2>/dev/null; then
+make_folder "$work/probe"
+if [[ $(id -u) == 0 ]] && "${without_proc[@]}" "$runner" --dir "$work/probe" --keys q >/dev/null 2>&1; then
   modes="unnamed named"
 else
   modes=unnamed
-  echo "skipped: the hidden temporary name (needs root to run the program without /proc)"
+  echo "skipped: the hidden temporary name (needs root, and a program that runs without /proc)"
 fi
 
 # stop_mid_save NAME SIGNAL MODE: a Save of some 36 million lines (border
