@@ -26,7 +26,7 @@ while read -r name kind kept; do
     link) ln -s "$work/target" "$folder/$name" ;;
     locked)
       printf 'x' >"$folder/$name"
-      flock "$folder/$name" sleep 60 &
+      (exec 9<"$folder/$name" && flock 9 && exec sleep 60) >/dev/null 2>&1 &
       holders+=($!)
       ;;
   esac
