@@ -99,7 +99,7 @@ void writeFileInPlace(const fs::path& file, const std::function<void(const fs::p
       openRegularFile(file, FileAccess::Write, fs::exists(file, ec), convert::site::kReplaceOpen);
   try {
     // A folder that takes no new file has the file written in place.
-    fill(opened.temporary.empty() ? file : opened.temporary);
+    fill(writablePath(opened));
   } catch (...) {
     discardFile(opened);
     throw;

@@ -49,14 +49,17 @@ void DataFile::openForWriting(std::string_view name, ErrorSite site) {
 }
 
 // Writes out the buffered bytes: 0 when done, else the errno of the
-// failure (ENOSPC for a write that took nothing).
+// failure (ENOSPC for a write that took nothing). A new file that runs out
+// of room goes on in the file it replaces, where that can be done safely.
 int DataFile::writeBuffered() {
   std::size_t done = 0;
   while (done < position_) {
     ssize_t n = transfer_.write(file_.fd, buffer_.data() + done, position_ - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;
+    if (n <= 0) {
+      if (int err = continueInPlace(file_, n < 0 ? errno : ENOSPC)) return err;
+      continue;
+    }
     done += static_cast<std::size_t>(n);
   }
   return 0;

@@ -1,13 +1,16 @@
 #include "device/drive.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "device/dos_path.h"
 #include "device/short_names.h"
@@ -121,19 +124,64 @@ std::filesystem::path hostFolder(const std::filesystem::path& root,
   return folder;
 }
 
+// A folder handle that closes unless it is handed on.
+struct FolderHandle {
+  int fd = -1;
+  ~FolderHandle() {
+    if (fd >= 0) close(fd);
+  }
+  int release() { return std::exchange(fd, -1); }
+  // The folder's listing is read through the handle's own path, so it is the
+  // folder of the handle whatever the path to it became since.
+  std::filesystem::path listing(const std::filesystem::path& hostPath) const {
+    std::filesystem::path own = "/proc/self/fd/" + std::to_string(fd);
+    return access(own.c_str(), X_OK) == 0 ? own : hostPath;
+  }
+};
+
+// The folder of a file to write, opened part by part from the root, each
+// part relative to the folder before it and never through a link: a folder
+// swapped for a link on the way cannot lead elsewhere, and a link in the
+// path is a path that is not found. hostPath becomes the folder's path.
+int writableFolder(const std::filesystem::path& root, const std::vector<std::string>& folders,
+                   std::filesystem::path& hostPath, ErrorSite site) {
+  FolderHandle folder{::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (folder.fd < 0) stopWithError(errorCodeOf(errno, HostStep::Folder), site);
+  hostPath = root;
+  for (const auto& part : folders) {
+    std::string entry = findEntry(folder.listing(hostPath), part, error::PathNotFound, site);
+    // The host's journals are no folder of the program's, as in hostFolder.
+    if (entry.empty() || (hostPath == root && isJournalFolderName(entry))) stopWithError(error::PathNotFound, site);
+    FolderHandle next{openat(folder.fd, entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (next.fd < 0) {
+      const int err = errno;
+      if (err == ENOENT || err == ENOTDIR || err == ELOOP) stopWithError(error::PathNotFound, site);
+      stopWithError(errorCodeOf(err, HostStep::Folder), site);
+    }
+    std::swap(folder.fd, next.fd);
+    hostPath /= entry;
+  }
+  return folder.release();
+}
+
+// Opens the file of a DOS path for writing, in the folder of its handle.
+OpenedFile openForWriting(const std::filesystem::path& root, const DosPath& path, ErrorSite site) {
+  std::filesystem::path hostPath;
+  FolderHandle folder{writableFolder(root, path.folders, hostPath, site)};
+  std::string entry = findEntry(folder.listing(hostPath), path.name, error::PathNotFound, site);
+  if (!entry.empty()) {
+    struct stat info {};
+    if (fstatat(folder.fd, entry.c_str(), &info, 0) != 0) {
+      stopWithError(errorCodeOf(errno, HostStep::Folder), site);
+    }
+    if (!S_ISREG(info.st_mode)) stopWithError(error::PathFileAccessError, site);
+  }
+  return openFileInFolder(folder.release(), entry.empty() ? path.name : entry, !entry.empty(), site);
+}
+
 }  // namespace
 
 bool isJournalFolderName(std::string_view name) { return upperCase(name) == kJournalFolder; }
-
-bool Drive::insideRoot(const std::filesystem::path& folder) const {
-  std::error_code error;
-  const std::filesystem::path root = std::filesystem::canonical(root_, error);
-  if (error) return false;
-  const std::filesystem::path resolved = std::filesystem::canonical(folder, error);
-  if (error) return false;
-  const auto differs = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
-  return differs.first == root.end();
-}
 
 Drive::Drive(std::filesystem::path root,
              std::function<std::uint64_t(const std::filesystem::path&)> hostBytes)
@@ -143,23 +191,16 @@ OpenedFile Drive::openFile(std::string_view name, FileAccess access, ErrorSite s
   DosPath path = dosPath(name, site);
   if (path.name.empty()) stopWithError(error::BadFileName, site);
   if (path.drive != 'C') stopWithError(error::DeviceUnavailable, site);
+  if (access == FileAccess::Write) return openForWriting(root_, path, site);
 
   std::filesystem::path folder = hostFolder(root_, path.folders, error::PathNotFound, site);
   std::string entry = findEntry(folder, path.name, error::PathNotFound, site);
-  bool reading = access == FileAccess::Read;
-  if (reading && entry.empty()) stopWithError(error::FileNotFound, site);
-  if (!reading && !insideRoot(folder)) stopWithError(error::PathNotFound, site);
-
-  std::filesystem::path file = folder / (entry.empty() ? path.name : entry);
-  if (!entry.empty()) {
-    struct stat info {};
-    if (stat(file.c_str(), &info) != 0) {
-      int err = errno;
-      stopWithError(errorCodeOf(err, reading ? HostStep::OpenToRead : HostStep::Folder), site);
-    }
-    if (!S_ISREG(info.st_mode)) stopWithError(error::PathFileAccessError, site);
-  }
-  return openRegularFile(file, access, !entry.empty(), site);
+  if (entry.empty()) stopWithError(error::FileNotFound, site);
+  std::filesystem::path file = folder / entry;
+  struct stat info {};
+  if (stat(file.c_str(), &info) != 0) stopWithError(errorCodeOf(errno, HostStep::OpenToRead), site);
+  if (!S_ISREG(info.st_mode)) stopWithError(error::PathFileAccessError, site);
+  return openRegularFile(file, access, true, site);
 }
 
 FolderContents Drive::listFolder(std::string_view name, ErrorSite site) const {

@@ -42,8 +42,9 @@ class Drive {
 
   // Opens the file a DOS name stands for. A new file gets the upper-case
   // name; an existing one keeps its host name. A file is never written
-  // outside the root folder: a folder that leads out of it through a link
-  // is a path that is not found.
+  // outside the root folder, nor through a link: a folder of the path that
+  // is a link is a path that is not found when writing (reading follows
+  // links).
   OpenedFile openFile(std::string_view name, FileAccess access, ErrorSite site) const;
 
   // The folder's ordinary files and folders, without "." and ".." and
@@ -58,8 +59,6 @@ class Drive {
   const std::filesystem::path& root() const { return root_; }
 
  private:
-  bool insideRoot(const std::filesystem::path& folder) const;
-
   std::filesystem::path root_;
   std::function<std::uint64_t(const std::filesystem::path&)> hostBytes_;
 };

@@ -140,3 +140,13 @@ expect_bytes() {
 
 # bounds FILE: the first four lines of a picture file on one line, e.g. "149 151 109 111".
 bounds() { head -n 4 "$1" | tr -d '\r' | xargs; }
+
+# saving_bytes PID FOLDER: the size of the file PID has open in FOLDER (a
+# Save's new file, named or not), or nothing.
+saving_bytes() {
+  local fd target
+  for fd in /proc/"$1"/fd/*; do
+    target=$(readlink "$fd" 2>/dev/null) || continue
+    [[ $target == "$2"/* ]] && stat -L -c %s "$fd" 2>/dev/null && return
+  done
+}

@@ -1,5 +1,10 @@
 // pentra2-headless: the program on the headless host, driven by a key script.
+#include <pthread.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
 
 #include <cerrno>
 #include <filesystem>
@@ -10,13 +15,15 @@
 #include <sstream>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "app/shared/cli_options.h"
 #include "app/shared/folder_copy.h"
-#include "png/indexed_png_writer.h"
 #include "device/program.h"
 #include "editor/editor.h"
 #include "host/headless/headless_host.h"
+#include "host/signals/close_on_signals.h"
+#include "png/indexed_png_writer.h"
 
 namespace {
 
@@ -54,7 +61,9 @@ What the program writes to the terminal comes out on standard output.
 Option values may also be given as --opt=value. The run ends when the
 program ends or when the script is used up; the last line on standard error
 says which. Exit status 0 then, 1 when an output file cannot be written, 2
-for a wrong command line or key script.
+for a wrong command line or key script. SIGTERM, SIGHUP and SIGINT close
+the run as a window's close does (a picture being saved is dropped, the
+file it was to replace kept); it then ends by that signal.
 )";
 
 struct Options {
@@ -202,6 +211,22 @@ void writeFile(const fs::path& path, const std::string& text) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+// The signal that closed the run (SIGTERM, SIGHUP, SIGINT), 0 while none did.
+std::atomic<int> closingSignal{0};
+std::atomic<bool> closing{false};
+
+// A run closed by a signal ends by that signal once it is tidied up, so
+// scripts and shells see the status they saw before.
+void endBySignal(int signal) {
+  std::cerr << "pentra2-headless: closed by " << sigabbrev_np(signal) << std::endl;
+  std::signal(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+}
+
 int run(int argc, char** argv) {
   Options options = parseOptions(argc, argv);
   if (options.help) {
@@ -218,6 +243,7 @@ int run(int argc, char** argv) {
   if (options.tones) options.tones = outputPath(*options.tones);
   std::ostringstream toneLog;
   host.toneLog = &toneLog;
+  host.close = &closing;
   std::optional<FolderCopy> copy;
   if (options.copyDir) {
     if (!fs::is_directory(*options.copyDir)) throw CommandLineError{"no folder " + options.copyDir->string()};
@@ -245,6 +271,7 @@ int run(int argc, char** argv) {
                     stoppedItself && beforeCommand ? *beforeCommand : snapshotOf(headless.frame));
   }
   if (options.tones) writeFile(*options.tones, toneLog.str());
+  if (closingSignal.load() != 0) return 0;
   std::cerr << (headless.scriptEnded() ? "pentra2-headless: script ended"
                                        : "pentra2-headless: program ended")
             << std::endl;
@@ -255,7 +282,19 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    return run(argc, argv);
+    const int status = [&] {
+      // SIGTERM, SIGHUP and SIGINT close the run as a window's close does:
+      // the program ends at its next look, an unfinished picture is dropped
+      // and the file it was to replace stays.
+      const CloseOnSignals signals([](int signal) {
+        int none = 0;
+        closingSignal.compare_exchange_strong(none, signal);
+        closing = true;
+      });
+      return run(argc, argv);
+    }();
+    if (int signal = closingSignal.load()) endBySignal(signal);
+    return status;
   } catch (const CommandLineError& error) {
     std::cerr << "pentra2-headless: " << error.message << "; " << kUsage << std::endl;
     return 2;

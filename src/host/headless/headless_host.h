@@ -2,6 +2,8 @@
 // clock of display frames (1/70 s) that drives the music, the console is
 // standard output as plain text.
 #pragma once
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -20,6 +22,8 @@ struct HeadlessOptions {
   std::ostream* toneLog = nullptr;
   // Standard output; nullptr means std::cout.
   std::ostream* console = nullptr;
+  // Set when the run is to close, as a window's close button asks (a signal).
+  const std::atomic<bool>* close = nullptr;
 };
 
 class HeadlessHost : public Host {
@@ -34,7 +38,7 @@ class HeadlessHost : public Host {
   void discardTerminalKeys() override {}
   void waitTerminalKey() override;
   void bell() override;
-  bool closeRequested() const override { return false; }
+  bool closeRequested() const override { return options_.close && options_.close->load(); }
 
   // The script was used up while the program looked for a key.
   bool scriptEnded() const { return scriptEnded_; }

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "device/timer.h"
+#include "host/signals/close_on_signals.h"
 #include "host/window/sdl_state.h"
 #include "host/window/sdl_x11.h"
 
@@ -22,36 +23,6 @@ namespace {
 constexpr auto kFramePeriod = std::chrono::nanoseconds(1'000'000'000 / timer::kFramesPerSecond);
 
 SdlHost* watchedHost = nullptr;
-
-// SIGTERM, SIGHUP and SIGINT ask the program to close, as the window's close
-// button does. Blocked in the thread that makes this and so in every thread
-// made after it, they are taken by a thread of their own, which asks at once
-// and ends with this.
-class CloseOnSignals {
- public:
-  explicit CloseOnSignals(std::function<void()> close) {
-    sigemptyset(&signals_);
-    for (int signal : {SIGTERM, SIGHUP, SIGINT}) sigaddset(&signals_, signal);
-    pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
-    thread_ = std::thread([this, close = std::move(close)] {
-      int signal = 0;
-      while (sigwait(&signals_, &signal) == 0 && !ending_) close();
-    });
-  }
-  // A signal sent to the thread alone ends its wait.
-  ~CloseOnSignals() {
-    ending_ = true;
-    pthread_kill(thread_.native_handle(), SIGTERM);
-    thread_.join();
-  }
-  CloseOnSignals(const CloseOnSignals&) = delete;
-  CloseOnSignals& operator=(const CloseOnSignals&) = delete;
-
- private:
-  sigset_t signals_{};
-  std::atomic<bool> ending_{false};
-  std::thread thread_;
-};
 
 // A standard descriptor closed at start would be taken by the next file SDL
 // opens (the display connection): the console would then read and write that.
@@ -76,7 +47,7 @@ SdlHost::Clock::time_point SdlHost::nextFrame() const {
 int SdlHost::run(const std::function<int()>& program) {
   keepStandardDescriptors();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  const CloseOnSignals signals([this] { requestClose(); });
+  const CloseOnSignals signals([this](int) { requestClose(); });
   // The connections SDL closes as it ends may still bring the error of a
   // wake that the program thread sent to the window just as it closed.
   watchedHost = this;

@@ -1,5 +1,8 @@
 #include "host/window/sdl_video.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -209,17 +212,21 @@ void setTitleMessage(SdlVideo& video, const std::string& message) {
   video.titleBackAt = std::chrono::steady_clock::now() + kTitleMessageTime;
 }
 
-std::string screenshotName() {
+// A new file for the screenshot in the current folder, made exclusively so
+// that no name already there, not even a dangling link, is written through;
+// name becomes its name. Its descriptor.
+int newScreenshotFile(std::string& name) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::string name = std::string("pentra2-") + stamp + ".png";
-  for (int n = 2; std::filesystem::exists(name); ++n) {
-    name = std::string("pentra2-") + stamp + "-" + std::to_string(n) + ".png";
+  for (int n = 1;; ++n) {
+    name = std::string("pentra2-") + stamp + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) throw std::system_error(errno, std::generic_category(), "cannot write " + name);
   }
-  return name;
 }
 
 }  // namespace
@@ -280,11 +287,16 @@ void saveScreenshot(SdlVideo& video, const FrameBuffer& frame) {
   const FrameSnapshot snap = snapshotOf(frame);
   if (snap.mode == ScreenMode::Text) return;
   std::string name = "the screen";
+  int fd = -1;
   try {
-    name = screenshotName();
-    writeIndexedPng(name, snap);
+    fd = newScreenshotFile(name);
+    // Written through the descriptor's own path: the file just made.
+    const std::string own = "/proc/self/fd/" + std::to_string(fd);
+    writeIndexedPng(access(own.c_str(), W_OK) == 0 ? own : name, snap);
+    close(fd);
     setTitleMessage(video, "saved " + name);
   } catch (const std::runtime_error& failure) {
+    if (fd >= 0) close(fd);
     std::fprintf(stderr, "pentra2: screenshot not saved: %s\n", failure.what());
     setTitleMessage(video, "could not save " + name);
   }

@@ -162,12 +162,13 @@ EOF
 
 # A close in the middle of a long Save (a border of 3000: 180 MB, a second or
 # so of writing) ends the program at once as Quit does, and the picture saved
-# before under that name stays as it was, with nothing left beside it. The
-# program is held (SIGSTOP) while the close is sent and the Save is seen
-# unfinished then: on a loaded machine the Save could end before a close sent
-# to a running program arrives.
+# before under that name stays as it was, with nothing left beside it; so
+# does kill -9, the new file being unnamed until complete. The program is
+# held (SIGSTOP) while the close is sent and the Save is seen unfinished
+# then: on a loaded machine the Save could end before a close sent to a
+# running program arrives.
 old_picture=$' 149 \r\n 151 \r\n 109 \r\n 111 \r\n 3 \r\n'
-for how in SIGTERM destroy; do
+for how in SIGTERM destroy kill; do
   name=long_save_$how
   make_shipped_folder "$name"
   printf '%s' "$old_picture" >"$work/$name/pxpic/TESTER.PIC"
@@ -176,7 +177,7 @@ for how in SIGTERM destroy; do
   find_window || give_up "$how during a Save: no window titled Pentra 2 within 10 s"
   timeout 5 xdotool key Return s && timeout 5 xdotool type tester && timeout 5 xdotool key Return &&
     timeout 5 xdotool type 3000 && timeout 5 xdotool key Return || give_up "xdotool cannot send keys"
-  wait_until 10 eval '[[ -n $(find "$work/$name/pxpic" -name ".TESTER.PIC.*" -size +100k) ]]' ||
+  wait_until 10 eval '(($(saving_bytes "$program_pid" "$work/$name/pxpic") > 100000))' ||
     give_up "$how during a Save: the Save did not start writing"
   kill -STOP "$program_pid"
   wait_until 5 grep -qE '^[^)]*\) T' "/proc/$program_pid/stat" || give_up "$how during a Save: SIGSTOP did not hold pentra2"
@@ -185,6 +186,7 @@ for how in SIGTERM destroy; do
   case $how in
     SIGTERM) kill -TERM "$program_pid" ;;
     destroy) timeout 5 xdotool windowclose "$window" ;;
+    kill) kill -KILL "$program_pid" ;;
   esac
   kill -CONT "$program_pid"
   if ! wait_for_end; then
@@ -192,7 +194,7 @@ for how in SIGTERM destroy; do
     continue
   fi
   echo "$how during a Save: ended after $(python3 -c "print(round(($EPOCHREALTIME - $started) * 1000))") ms"
-  expect_quiet_quit "$how during a Save"
+  [[ $how == kill ]] || expect_quiet_quit "$how during a Save"
   checks=$((checks + 1))
   cmp -s "$work/$name/pxpic/TESTER.PIC" "$work/$name.old" || fail "$how during a Save: the old picture changed"
   [[ $(ls -A "$work/$name/pxpic") == TESTER.PIC ]] || fail "$how during a Save: left $(ls -A "$work/$name/pxpic" | xargs)"

@@ -432,7 +432,7 @@ TEST_F(DataFileTest, AnUnfinishedFileLeavesTheOldOneAsItWas) {
 }
 
 // Links: a file reached through a linked file is replaced, not written
-// through; a folder that leads outside the start folder is not written in.
+// through; a folder reached through a link is not written in.
 TEST_F(DataFileTest, WritingNeverLeavesTheStartFolder) {
   TempFolder outside;
   writeBytes(outside.path() / "TARGET.PIC", " 9 \r\n");
@@ -451,12 +451,10 @@ TEST_F(DataFileTest, WritingNeverLeavesTheStartFolder) {
   EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("out\\new.pic", kTestSite); }), 76);
   EXPECT_EQ(bytesOf(outside.path() / "TARGET.PIC"), " 9 \r\n");
   EXPECT_FALSE(fs::exists(outside.path() / "NEW.PIC"));
-  // Reading through the link and writing through a link inside stay as they were.
+  // Reading follows links; writing follows none, not even one that stays inside.
   EXPECT_EQ(readAll("out\\target.pic"), std::vector<double>{9});
-  file_.openForWriting("in\\inside.pic", kTestSite);
-  file_.writeNumber(5, kTestSite);
-  file_.closeFile(kTestSite);
-  EXPECT_EQ(bytesOf(root_ / "pxpic" / "INSIDE.PIC"), " 5 \r\n");
+  EXPECT_EQ(stopCodeOf([&] { file_.openForWriting("in\\inside.pic", kTestSite); }), 76);
+  EXPECT_FALSE(fs::exists(root_ / "pxpic" / "INSIDE.PIC"));
 }
 
 TEST_F(DataFileTest, ReadOnlyFileOpenedForWriting) {
