@@ -39,7 +39,7 @@ configure unchanged ""
 # A link from each level to one it may not use.
 links=(
   "device storage" "storage editor" "editor convert" "png_files storage" "convert editor" "convert png_files"
-  "png_conversions editor"
+  "png_conversions editor" "close_signals device"
   "key_scripts storage" "key_map storage" "headless_host editor" "sdl_host editor" "app_shared editor"
 )
 for pair in "${links[@]}"; do
