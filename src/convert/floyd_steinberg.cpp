@@ -41,7 +41,7 @@ void FloydSteinberg::mapRow(const std::uint8_t* rgba, std::uint8_t* indices, Nea
     }
     std::uint8_t index = nearest(PngColour{level[0], level[1], level[2]});
     indices[x] = index;
-    const PngColour& shown = defaultPngColours()[index];
+    const PngColour& shown = nearest.colourOf(index);
     for (int c = 0; c < kChannels; ++c) {
       float error = wanted[c] - static_cast<float>(channelOf(shown, c));
       errorAt(thisRow_, x + step, c) += error * 7.0f / 16.0f;

@@ -12,21 +12,56 @@
 const std::array<PngColour, 256>& defaultPngColours();
 
 // The allowed default-palette entry nearest to colour (squared distance in
-// 8-bit RGB), the lowest index among equals.
+// 8-bit RGB), the lowest index among equals; 0 when none is allowed.
 int nearestDefaultColour(PngColour colour, const ColourSet& allowed = everyColour());
 
-// nearestDefaultColour of each colour asked for, remembered in a table of
-// fixed size (a colour takes the place of the one before it in its slot),
-// so that dithering's many colours take no more memory.
+// nearestDefaultColour of each colour asked for. The RGB cube is cut into
+// cells of 8 x 8 x 8 levels, and each cell, the first time a colour in it
+// is asked for, lists the allowed entries that can be nearest to some point
+// of it: those no farther from the cell at their nearest than the entry
+// whose farthest point of the cell is nearest. A colour is then looked for
+// among its cell's few entries only, in index order, so ties still go to
+// the lowest index.
 class NearestColours {
  public:
   explicit NearestColours(const ColourSet& allowed);
-  std::uint8_t operator()(PngColour colour);
+
+  std::uint8_t operator()(PngColour colour) {
+    const std::size_t cell = (std::size_t{colour.r} >> kCellBits << (2 * kCellsBits)) |
+                             (std::size_t{colour.g} >> kCellBits << kCellsBits) | (colour.b >> kCellBits);
+    if (!cells_[cell].listed) listCandidates(cell);
+    const Cell& found = cells_[cell];
+    std::uint8_t best = 0;
+    int bestDistance = 1 << 30;
+    for (std::uint32_t k = found.first; k != found.first + found.count; ++k) {
+      const std::uint8_t index = candidates_[k];
+      const PngColour& entry = colours_[index];
+      const int dr = entry.r - colour.r, dg = entry.g - colour.g, db = entry.b - colour.b;
+      const int distance = dr * dr + dg * dg + db * db;
+      if (distance < bestDistance) {
+        best = index;
+        bestDistance = distance;
+      }
+    }
+    return best;
+  }
+  // The default palette's colour of an index, as defaultPngColours().
+  const PngColour& colourOf(std::uint8_t index) const { return colours_[index]; }
 
  private:
-  static constexpr int kSlotBits = 18;
-  static constexpr std::uint32_t kNoColour = 0xFFFFFFFF;
+  static constexpr int kCellBits = 3;  // a cell is 8 levels wide
+  static constexpr int kCellsBits = 8 - kCellBits;
+
+  struct Cell {
+    std::uint32_t first = 0;  // its entries in candidates_
+    std::uint16_t count = 0;
+    bool listed = false;
+  };
+
+  void listCandidates(std::size_t cell);
+
   ColourSet allowed_;
-  std::vector<std::uint32_t> colours_;
-  std::vector<std::uint8_t> nearest_;
+  std::array<PngColour, 256> colours_;
+  std::vector<Cell> cells_;
+  std::vector<std::uint8_t> candidates_;
 };
