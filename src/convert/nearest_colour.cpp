@@ -47,8 +47,11 @@ void NearestColours::listCandidates(std::size_t cell) {
   Cell& listed = cells_[cell];
   listed.first = static_cast<std::uint32_t>(candidates_.size());
   for (std::size_t i = 0; i < colours_.size(); ++i) {
-    if (allowed_.test(i) && square(colours_[i], nearestSquare) <= bound) {
-      candidates_.push_back(static_cast<std::uint8_t>(i));
+    if (!allowed_.test(i) || square(colours_[i], nearestSquare) > bound) continue;
+    // An entry of the same colour as one listed before it never wins a tie.
+    auto same = [&](const Candidate& before) { return before.colour == colours_[i]; };
+    if (std::none_of(candidates_.begin() + listed.first, candidates_.end(), same)) {
+      candidates_.push_back(Candidate{colours_[i], static_cast<std::uint8_t>(i)});
     }
   }
   listed.count = static_cast<std::uint16_t>(candidates_.size() - listed.first);

@@ -1,6 +1,7 @@
 // The default palette's colour nearest to a PNG's colour, among the allowed
 // ones.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -31,19 +32,17 @@ class NearestColours {
                              (std::size_t{colour.g} >> kCellBits << kCellsBits) | (colour.b >> kCellBits);
     if (!cells_[cell].listed) listCandidates(cell);
     const Cell& found = cells_[cell];
-    std::uint8_t best = 0;
-    int bestDistance = 1 << 30;
+    // The distance and then the index, in one number: the least is the
+    // nearest entry, the lowest index among equals. The start is farther
+    // than any entry, with index 0 for a cell that lists none.
+    int best = 1 << 30;
     for (std::uint32_t k = found.first; k != found.first + found.count; ++k) {
-      const std::uint8_t index = candidates_[k];
-      const PngColour& entry = colours_[index];
+      const PngColour& entry = candidates_[k].colour;
       const int dr = entry.r - colour.r, dg = entry.g - colour.g, db = entry.b - colour.b;
-      const int distance = dr * dr + dg * dg + db * db;
-      if (distance < bestDistance) {
-        best = index;
-        bestDistance = distance;
-      }
+      const int ranked = (dr * dr + dg * dg + db * db) << 8 | candidates_[k].index;
+      best = std::min(best, ranked);
     }
-    return best;
+    return static_cast<std::uint8_t>(best);
   }
   // The default palette's colour of an index, as defaultPngColours().
   const PngColour& colourOf(std::uint8_t index) const { return colours_[index]; }
@@ -52,6 +51,10 @@ class NearestColours {
   static constexpr int kCellBits = 3;  // a cell is 8 levels wide
   static constexpr int kCellsBits = 8 - kCellBits;
 
+  struct Candidate {
+    PngColour colour;
+    std::uint8_t index;
+  };
   struct Cell {
     std::uint32_t first = 0;  // its entries in candidates_
     std::uint16_t count = 0;
@@ -63,5 +66,5 @@ class NearestColours {
   ColourSet allowed_;
   std::array<PngColour, 256> colours_;
   std::vector<Cell> cells_;
-  std::vector<std::uint8_t> candidates_;
+  std::vector<Candidate> candidates_;  // each cell's in turn
 };
