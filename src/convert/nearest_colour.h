@@ -20,9 +20,11 @@ int nearestDefaultColour(PngColour colour, const ColourSet& allowed = everyColou
 // cells of 8 x 8 x 8 levels, and each cell, the first time a colour in it
 // is asked for, lists the allowed entries that can be nearest to some point
 // of it: those no farther from the cell at their nearest than the entry
-// whose farthest point of the cell is nearest. A colour is then looked for
-// among its cell's few entries only, in index order, so ties still go to
-// the lowest index.
+// whose farthest point of the cell is nearest (an entry equal to one
+// before it in the palette is left out: it never wins a tie). A colour is
+// then compared with its cell's few entries only (about three on average).
+// The cells take 256 KB whatever the image, and their lists 4 bytes an
+// entry.
 class NearestColours {
  public:
   explicit NearestColours(const ColourSet& allowed);
