@@ -24,7 +24,7 @@ void ColourRows::map(const std::uint8_t* row, std::uint8_t* indices) {
     if (allowed_.all()) return;
     for (int x = 0; x < width_; ++x) {
       if (allowed_.test(indices[x])) continue;
-      indices[x] = nearest_(defaultPngColours()[indices[x]]);
+      indices[x] = nearest_(nearest_.colourOf(indices[x]));
       ++remapped_;
     }
     return;

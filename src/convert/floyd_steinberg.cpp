@@ -1,12 +1,16 @@
 #include "convert/floyd_steinberg.h"
 
 #include <algorithm>
-#include <cmath>
 
 
 namespace {
 
 constexpr int kChannels = 3;
+
+// std::lround of a level of 0..255, halves up, without a call into the
+// maths library: in double the sum is exact, so its whole part is the
+// rounded level.
+std::uint8_t roundedLevel(float level) { return static_cast<std::uint8_t>(static_cast<double>(level) + 0.5); }
 
 int channelOf(const PngColour& colour, int channel) {
   return channel == 0 ? colour.r : channel == 1 ? colour.g : colour.b;
@@ -37,11 +41,11 @@ void FloydSteinberg::mapRow(const std::uint8_t* rgba, std::uint8_t* indices, Nea
     std::uint8_t level[kChannels];
     for (int c = 0; c < kChannels; ++c) {
       wanted[c] = std::clamp(pixel[c] + errorAt(thisRow_, x, c), 0.0f, 255.0f);
-      level[c] = static_cast<std::uint8_t>(std::lround(wanted[c]));
+      level[c] = roundedLevel(wanted[c]);
     }
     std::uint8_t index = nearest(PngColour{level[0], level[1], level[2]});
     indices[x] = index;
-    const PngColour& shown = defaultPngColours()[index];
+    const PngColour& shown = nearest.colourOf(index);
     for (int c = 0; c < kChannels; ++c) {
       float error = wanted[c] - static_cast<float>(channelOf(shown, c));
       errorAt(thisRow_, x + step, c) += error * 7.0f / 16.0f;
