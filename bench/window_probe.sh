@@ -21,8 +21,8 @@ build=$(cd "${1:-$repo/build}" && pwd)
 samples=${2:-200}
 rounds=${3:-5}
 before=${BEFORE:+$(realpath "$BEFORE")}
-seconds=5       # each CPU figure
-idle_seconds=5  # the idle figure, whose ticks are few
+seconds=10      # each CPU figure of the animations
+idle_seconds=5  # each idle figure
 starts=3        # start-up runs per program and round
 for tool in pentra2 x_probe minimal_sdl minimal_x11; do
   [[ -x $build/$tool ]] || { echo "window_probe: $build/$tool is missing (build with SDL2 and libxtst-dev)" >&2; exit 1; }

@@ -5,12 +5,24 @@
 
 namespace {
 
+// Rows are compared eight bytes at a time until a word differs.
+using Word = std::uint64_t;
+
+Word wordAt(const std::uint8_t* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
 // The columns [left, right) where two rows of `width` pixels differ, of
 // which at least one does.
 ScreenArea differingColumns(const std::uint8_t* now, const std::uint8_t* copy, int width, int y) {
+  constexpr int kWord = sizeof(Word);
   int left = 0;
+  while (left + kWord <= width && wordAt(now + left) == wordAt(copy + left)) left += kWord;
   while (now[left] == copy[left]) ++left;
   int right = width;
+  while (right - kWord >= left && wordAt(now + right - kWord) == wordAt(copy + right - kWord)) right -= kWord;
   while (now[right - 1] == copy[right - 1]) --right;
   return ScreenArea{left, y, right, y + 1};
 }

@@ -205,4 +205,36 @@ TEST(FrameChanges, OnlyThePixelsThatDifferAreTakenAndTheWholeAfterAPaletteChange
   EXPECT_EQ(shown.palette[5].g, 63);
 }
 
+// The changed columns of a row as wide as a few words and a bit more, from
+// either end.
+TEST(FrameChanges, TheColumnsOfAChangedRowRunFromItsFirstToItsLastChangedPixel) {
+  constexpr int kWidth = 37;
+  FrameBuffer frame;
+  frame.mode = ScreenMode::Vga13;
+  frame.width = kWidth;
+  frame.height = 2;
+  frame.pixels.assign(2 * kWidth, 0);
+  FrameSnapshot shown;
+  takeChanges(frame, shown);
+  struct Case {
+    std::vector<int> changed;
+    int left, right;
+  };
+  for (const Case& c : std::vector<Case>{{{0}, 0, 1},
+                                         {{36}, 36, 37},
+                                         {{7}, 7, 8},
+                                         {{8}, 8, 9},
+                                         {{7, 8}, 7, 9},
+                                         {{28, 29}, 28, 30},
+                                         {{3, 30}, 3, 31},
+                                         {{0, 36}, 0, 37},
+                                         {{15, 16, 17}, 15, 18}}) {
+    for (int x : c.changed) ++frame.pixels[std::size_t(kWidth + x)];
+    const FrameChanges changes = takeChanges(frame, shown);
+    ASSERT_EQ(changes.areas.size(), 1u);
+    EXPECT_EQ(areaOf(changes.areas[0]), (std::vector<int>{c.left, 1, c.right, 2})) << c.changed.front();
+    EXPECT_EQ(shown.pixels, frame.pixels);
+  }
+}
+
 }  // namespace
