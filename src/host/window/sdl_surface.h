@@ -1,7 +1,7 @@
 // The window host's presentation without a GPU: the screen scaled on the CPU
 // into SDL's window surface (SDL's own framebuffer, not one backed by GL),
 // the same picture as the GPU path's. Only the parts that changed are worked
-// out again, and each is sent to the window as a rectangle of its own.
+// out again and sent to the window, each as a rectangle of its own.
 #pragma once
 #include <SDL.h>
 
