@@ -1,63 +1,28 @@
 // minimal_sdl MODE: the least an SDL program must do for what pentra2's
 // window does, as the reference beside pentra2's figures in window_probe.sh.
-// It shows a 320x200 picture in a 960x720 window, either through an SDL
-// renderer (a streaming texture scaled on presenting, as pentra2 does today)
-// or through the window surface (scaled on the CPU, SDL's framebuffer
+// It shows the picture of minimal_picture.h either through an SDL renderer
+// (a streaming texture the colours are looked up into, scaled on
+// presenting, as pentra2's GPU path does) or through the window surface
+// (scaled on the CPU as minimal_picture.h scales it, SDL's framebuffer
 // acceleration off). Any key but q changes a block of the picture, which is
 // presented at once; q or closing the window ends it.
 //
 //   key-renderer, key-surface    a key -> the changed picture presented
 //   anim-renderer, anim-surface  the picture changes and is presented 70
 //                                times a second; renderer: the whole texture,
-//                                surface: the 150 rows that change, as the
-//                                title's sliding image does
+//                                surface: the 150 rows that change, about
+//                                the rows pentra2's title changes
 //   once-renderer, once-surface  one picture presented, then only waits
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <type_traits>
-#include <vector>
+
+#include "minimal_picture.h"
 
 namespace {
-
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
-constexpr int kScale = 3;
-constexpr int kFramesPerSecond = 70;
-constexpr int kBandTop = 25;
-constexpr int kBandRows = 150;
-
-struct Picture {
-  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kWidth * kHeight, 0xFF203040u);
-  int changedTop = 0;
-  int changedRows = kHeight;
-
-  // Key presses flip a 20x10 block, as a cursor move and its number do.
-  void flipBlock() {
-    for (int y = 100; y < 110; ++y) {
-      for (int x = 150; x < 170; ++x) pixels[y * kWidth + x] ^= 0x00FFFFFFu;
-    }
-    changedTop = 100;
-    changedRows = 10;
-  }
-
-  // A frame of animation: the band's pattern shifts by one pixel.
-  void animate(int frame, bool wholePicture) {
-    const int top = wholePicture ? 0 : kBandTop;
-    const int rows = wholePicture ? kHeight : kBandRows;
-    for (int y = top; y < top + rows; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        pixels[y * kWidth + x] = 0xFF000000u | static_cast<std::uint32_t>(((x + frame) ^ y) & 0xFF) * 0x010101u;
-      }
-    }
-    changedTop = top;
-    changedRows = rows;
-  }
-};
 
 struct RendererView {
   SDL_Renderer* renderer = nullptr;
@@ -72,7 +37,14 @@ struct RendererView {
     return texture != nullptr;
   }
   void present(const Picture& picture) {
-    SDL_UpdateTexture(texture, nullptr, picture.pixels.data(), kWidth * 4);
+    void* texels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &texels, &pitch) != 0) return;
+    for (int y = 0; y < kHeight; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) + y * pitch);
+      for (int x = 0; x < kWidth; ++x) row[x] = picture.colours[picture.pixels[y * kWidth + x]];
+    }
+    SDL_UnlockTexture(texture);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
@@ -86,23 +58,14 @@ struct SurfaceView {
     window = w;
     return SDL_GetWindowSurface(window) != nullptr;
   }
-  // The changed rows, each pixel kScale x kScale (a row widened once, then
-  // copied), then only their rectangle sent to the window.
+  // The changed rows scaled, then only their rectangle sent to the window.
   void present(const Picture& picture) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (!surface || surface->format->BytesPerPixel != 4) return;
-    const int columns = std::min(kWidth, surface->w / kScale);
-    const int end = std::min(picture.changedTop + picture.changedRows, surface->h / kScale);
-    auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
-    for (int y = picture.changedTop; y < end; ++y) {
-      auto* out = reinterpret_cast<std::uint32_t*>(pixels + y * kScale * surface->pitch);
-      const std::uint32_t* in = picture.pixels.data() + y * kWidth;
-      for (int x = 0; x < columns; ++x) std::fill_n(out + x * kScale, kScale, in[x]);
-      for (int copy = 1; copy < kScale; ++copy) {
-        std::memcpy(pixels + (y * kScale + copy) * surface->pitch, out, std::size_t(columns) * kScale * 4);
-      }
+    if (!surface || surface->format->BytesPerPixel != 4 || surface->w < kWindowWidth || surface->h < kWindowHeight) {
+      return;
     }
-    const SDL_Rect changed{0, picture.changedTop * kScale, columns * kScale, (end - picture.changedTop) * kScale};
+    const WindowRows rows = scaleChangedRows(picture, static_cast<std::uint8_t*>(surface->pixels), surface->pitch);
+    const SDL_Rect changed{0, rows.top, kWindowWidth, rows.end - rows.top};
     SDL_UpdateWindowSurfaceRects(window, &changed, 1);
   }
 };
@@ -123,7 +86,9 @@ int run(View& view, SDL_Window* window, const std::string& action) {
     int timeout = -1;
     if (animated) {
       const Uint64 now = SDL_GetPerformanceCounter();
-      timeout = now >= nextFrame ? 0 : static_cast<int>((nextFrame - now) * 1000 / SDL_GetPerformanceFrequency());
+      // Rounded up: a wait of 0 ms would spin through the frame's last one.
+      const Uint64 frequency = SDL_GetPerformanceFrequency();
+      timeout = now >= nextFrame ? 0 : static_cast<int>(((nextFrame - now) * 1000 + frequency - 1) / frequency);
     }
     SDL_Event event;
     if (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) {
@@ -165,9 +130,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "minimal_sdl: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Window* window = SDL_CreateWindow("minimal_sdl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        kWidth * kScale, kHeight * kScale,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Window* window = SDL_CreateWindow("minimal_sdl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth,
+                                        kWindowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
     std::fprintf(stderr, "minimal_sdl: %s\n", SDL_GetError());
     return 1;

@@ -3,6 +3,32 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// Rows are compared eight bytes at a time until a word differs.
+using Word = std::uint64_t;
+
+Word wordAt(const std::uint8_t* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The columns [left, right) where two rows of `width` pixels differ, of
+// which at least one does.
+ScreenArea differingColumns(const std::uint8_t* now, const std::uint8_t* copy, int width, int y) {
+  constexpr int kWord = sizeof(Word);
+  int left = 0;
+  while (left + kWord <= width && wordAt(now + left) == wordAt(copy + left)) left += kWord;
+  while (now[left] == copy[left]) ++left;
+  int right = width;
+  while (right - kWord >= left && wordAt(now + right - kWord) == wordAt(copy + right - kWord)) right -= kWord;
+  while (now[right - 1] == copy[right - 1]) --right;
+  return ScreenArea{left, y, right, y + 1};
+}
+
+}  // namespace
+
 FrameChanges takeChanges(const FrameBuffer& frame, FrameSnapshot& shown) {
   std::lock_guard guard(frame.lock);
   shown.changes = frame.changes.load(std::memory_order_acquire);
@@ -13,18 +39,24 @@ FrameChanges takeChanges(const FrameBuffer& frame, FrameSnapshot& shown) {
     shown.height = frame.height;
     shown.pixels = frame.pixels;
     shown.palette = frame.palette;
-    return everyRow(frame.height);
+    return everything(frame.width, frame.height);
   }
-  FrameChanges changes{frame.height, 0, false};
+  FrameChanges changes;
   const std::size_t rowBytes = static_cast<std::size_t>(frame.width);
   for (int y = 0; y < frame.height; ++y) {
     const std::uint8_t* now = frame.pixels.data() + y * rowBytes;
     std::uint8_t* copy = shown.pixels.data() + y * rowBytes;
     if (std::memcmp(now, copy, rowBytes) == 0) continue;
-    std::memcpy(copy, now, rowBytes);
-    changes.first = std::min(changes.first, y);
-    changes.end = y + 1;
+    const ScreenArea row = differingColumns(now, copy, frame.width, y);
+    std::memcpy(copy + row.left, now + row.left, std::size_t(row.right - row.left));
+    if (!changes.areas.empty() && changes.areas.back().bottom == y) {
+      ScreenArea& run = changes.areas.back();
+      run.left = std::min(run.left, row.left);
+      run.right = std::max(run.right, row.right);
+      run.bottom = y + 1;
+    } else {
+      changes.areas.push_back(row);
+    }
   }
-  if (changes.end == 0) changes.first = 0;
   return changes;
 }

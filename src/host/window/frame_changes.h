@@ -1,19 +1,27 @@
 // The window host's own copy of the screen, brought up to date with the
-// frame buffer: only the rows that differ are copied, and the host learns
-// which ones to draw again.
+// frame buffer: only the pixels that differ are copied, and the host learns
+// which parts to draw again.
 #pragma once
+#include <vector>
+
 #include "device/frame_buffer.h"
 
-struct FrameChanges {
-  int first = 0;  // screen rows [first, end) differ from the copy
-  int end = 0;
-  bool whole = false;  // mode, size or palette changed: every row is new
-
-  bool any() const { return whole || first < end; }
+// Screen pixels [left, right) x [top, bottom).
+struct ScreenArea {
+  int left = 0, top = 0, right = 0, bottom = 0;
 };
 
-// Every row of a screen `height` rows tall is to be drawn again.
-inline FrameChanges everyRow(int height) { return FrameChanges{0, height, true}; }
+struct FrameChanges {
+  // Each run of changed rows, top to bottom, with the columns that changed
+  // in any of its rows.
+  std::vector<ScreenArea> areas;
+  bool whole = false;  // mode, size or palette changed: every pixel is new
+
+  bool any() const { return !areas.empty(); }
+};
+
+// Every pixel of a width x height screen is to be drawn again.
+inline FrameChanges everything(int width, int height) { return FrameChanges{{{0, 0, width, height}}, true}; }
 
 // Updates `shown` from `frame` (under the frame's lock) and says what changed.
 FrameChanges takeChanges(const FrameBuffer& frame, FrameSnapshot& shown);

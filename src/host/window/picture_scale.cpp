@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 Box fourByThree(int outWidth, int outHeight) {
   Box box{0, 0, outWidth, outHeight};
@@ -38,17 +39,74 @@ std::vector<AxisTap> axisTaps(int source, int shown, int factor) {
   return taps;
 }
 
-void filterRow(const std::uint8_t* indices, const std::uint32_t* colours, const std::vector<AxisTap>& columns,
-              std::uint32_t* out) {
-  for (const AxisTap& tap : columns) {
-    *out++ = mixPixels(colours[indices[tap.first]], colours[indices[tap.second]], tap.weight);
+int plainRepeat(const std::vector<AxisTap>& taps) {
+  int n = 0;
+  while (n < int(taps.size()) && taps[std::size_t(n)].first == 0 && taps[std::size_t(n)].weight == 0) ++n;
+  if (n == 0 || taps.size() % std::size_t(n) != 0) return 0;
+  for (std::size_t i = 0; i < taps.size(); ++i) {
+    if (taps[i].first != int(i) / n || taps[i].weight != 0) return 0;
+  }
+  return n;
+}
+
+void filterRow(const std::uint8_t* indices, const std::uint32_t* colours, std::span<const AxisTap> taps,
+               std::uint32_t* out) {
+  for (const AxisTap& tap : taps) {
+    const std::uint32_t first = colours[indices[tap.first]];
+    *out++ = tap.weight == 0 ? first : mixPixels(first, colours[indices[tap.second]], tap.weight);
   }
 }
+
+namespace {
+
+// With n known to the compiler the copies are plain stores.
+template <int N>
+void repeatEach(const std::uint8_t* indices, const std::uint32_t* colours, int count, std::uint32_t* out) {
+  for (int x = 0; x < count; ++x, out += N) std::fill_n(out, N, colours[indices[x]]);
+}
+
+}  // namespace
+
+void repeatPixels(const std::uint8_t* indices, const std::uint32_t* colours, int count, int n, std::uint32_t* out) {
+  switch (n) {
+    case 1:
+      return repeatEach<1>(indices, colours, count, out);
+    case 2:
+      return repeatEach<2>(indices, colours, count, out);
+    case 3:
+      return repeatEach<3>(indices, colours, count, out);
+    case 4:
+      return repeatEach<4>(indices, colours, count, out);
+  }
+  for (int x = 0; x < count; ++x, out += n) std::fill_n(out, n, colours[indices[x]]);
+}
+
+namespace {
+
+// Four pixels in eight 16-bit lanes (GCC's and Clang's vector types, plain
+// SSE2 or NEON code): each lane holds two channels, mixed as mixPixels
+// mixes its even and its odd bytes.
+using Lanes = std::uint16_t __attribute__((vector_size(16)));
+constexpr int kLanePixels = sizeof(Lanes) / sizeof(std::uint32_t);
+
+}  // namespace
 
 void mixRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight, int count, std::uint32_t* out) {
   if (weight == 0 || a == b) {
     std::copy(a, a + count, out);
     return;
   }
-  for (int i = 0; i < count; ++i) out[i] = mixPixels(a[i], b[i], weight);
+  const Lanes keep = Lanes{} + std::uint16_t(256 - weight);
+  const Lanes bWeight = Lanes{} + std::uint16_t(weight);
+  int i = 0;
+  for (; i + kLanePixels <= count; i += kLanePixels) {
+    Lanes x, y;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    const Lanes evens = ((x & 0xFF) * keep + (y & 0xFF) * bWeight + 0x80) >> 8;
+    const Lanes odds = ((x >> 8) * keep + (y >> 8) * bWeight + 0x80) & 0xFF00;
+    const Lanes mixed = evens | odds;
+    std::memcpy(out + i, &mixed, sizeof mixed);
+  }
+  for (; i < count; ++i) out[i] = mixPixels(a[i], b[i], weight);
 }

@@ -5,6 +5,7 @@
 // per axis and the blend of two rows. Knows nothing of SDL.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <vector>
 
 struct Box {
@@ -38,10 +39,19 @@ inline std::uint32_t mixPixels(std::uint32_t a, std::uint32_t b, std::uint32_t w
   return evens | odds;
 }
 
-// A screen row of colour indices filtered through the column taps, each
-// index shown as colours[index].
-void filterRow(const std::uint8_t* indices, const std::uint32_t* colours, const std::vector<AxisTap>& columns,
-              std::uint32_t* out);
+// n when `taps` show each screen pixel as n plain copies (nothing mixed),
+// else 0: the whole-factor case that repeatPixels draws.
+int plainRepeat(const std::vector<AxisTap>& taps);
 
-// count pixels of rows a and b mixed with b's weight.
+// A screen row of colour indices filtered through column taps, each index
+// shown as colours[index]: out[i] from taps[i].
+void filterRow(const std::uint8_t* indices, const std::uint32_t* colours, std::span<const AxisTap> taps,
+               std::uint32_t* out);
+
+// What filterRow gives for taps of plainRepeat n: count screen pixels from
+// indices, each as n copies.
+void repeatPixels(const std::uint8_t* indices, const std::uint32_t* colours, int count, int n, std::uint32_t* out);
+
+// count pixels of rows a and b mixed with b's weight, as mixPixels mixes
+// each.
 void mixRows(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t weight, int count, std::uint32_t* out);

@@ -1,7 +1,7 @@
 // The window host's presentation without a GPU: the screen scaled on the CPU
 // into SDL's window surface (SDL's own framebuffer, not one backed by GL),
-// the same picture as the GPU path's. Only the rows that changed are worked
-// out again and sent to the window.
+// the same picture as the GPU path's. Only the parts that changed are worked
+// out again and sent to the window, each as a rectangle of its own.
 #pragma once
 #include <SDL.h>
 
@@ -20,6 +20,7 @@ struct SurfaceView {
   int height = 0;
   Box box;
   std::vector<AxisTap> columns;
+  int repeat = 0;  // plainRepeat of the columns: each screen pixel shown as that many copies
   std::vector<AxisTap> rows;
   std::array<std::uint32_t, 256> colours{};  // the palette in the surface's pixel format
   std::vector<std::uint32_t> widened;        // each screen row widened to the box, one after another

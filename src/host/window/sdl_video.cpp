@@ -146,12 +146,13 @@ bool uploadPicture(SdlVideo& video, FrameChanges changes) {
     SDL_SetTextureScaleMode(video.picture, SDL_ScaleModeNearest);
     video.width = shown.width;
     video.height = shown.height;
-    changes = everyRow(shown.height);
+    changes = everything(shown.width, shown.height);
   }
-  if (changes.first >= changes.end) return true;
+  if (!changes.any()) return true;
   std::array<Uint32, 256> colours{};
   for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = argbOf(shown.palette[i]);
-  const SDL_Rect rows{0, changes.first, shown.width, changes.end - changes.first};
+  const SDL_Rect rows{0, changes.areas.front().top, shown.width,
+                      changes.areas.back().bottom - changes.areas.front().top};
   void* texels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(video.picture, &rows, &texels, &pitch) != 0) return false;
@@ -271,7 +272,7 @@ void showFrame(SdlVideo& video, const FrameBuffer& frame) {
     video.failed = true;
     return;
   }
-  if (video.redraw) changes = everyRow(shown.height);
+  if (video.redraw) changes = everything(shown.width, shown.height);
   const bool drawn = video.onSurface ? drawOnSurface(video.window, video.surface, shown, changes)
                                      : uploadPicture(video, changes);
   if (!drawn) {
