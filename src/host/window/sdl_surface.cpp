@@ -1,6 +1,7 @@
 #include "host/window/sdl_surface.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <utility>
 #include <vector>
@@ -122,9 +123,9 @@ bool drawOnSurface(SDL_Window* window, SurfaceView& view, const FrameSnapshot& s
   }
   const bool whole = changes.whole;
   if (whole) {
+    const std::array<Rgb8, 256> palette = eightBitPalette(shown.palette);
     for (std::size_t i = 0; i < view.colours.size(); ++i) {
-      const Rgb6& c = shown.palette[i];
-      view.colours[i] = SDL_MapRGB(surface->format, eightBitLevel(c.r), eightBitLevel(c.g), eightBitLevel(c.b));
+      view.colours[i] = SDL_MapRGB(surface->format, palette[i].r, palette[i].g, palette[i].b);
     }
   }
   if (!changes.any()) return true;

@@ -129,10 +129,7 @@ bool openWindow(SdlVideo& video) {
   return true;
 }
 
-Uint32 argbOf(const Rgb6& c) {
-  return 0xFF000000u | Uint32(eightBitLevel(c.r)) << 16 | Uint32(eightBitLevel(c.g)) << 8 |
-         Uint32(eightBitLevel(c.b));
-}
+Uint32 argbOf(const Rgb8& c) { return 0xFF000000u | Uint32(c.r) << 16 | Uint32(c.g) << 8 | Uint32(c.b); }
 
 // The changed rows into the picture texture (all of them after a new size,
 // palette or a lost texture).
@@ -149,8 +146,9 @@ bool uploadPicture(SdlVideo& video, FrameChanges changes) {
     changes = everything(shown.width, shown.height);
   }
   if (!changes.any()) return true;
+  const std::array<Rgb8, 256> palette = eightBitPalette(shown.palette);
   std::array<Uint32, 256> colours{};
-  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = argbOf(shown.palette[i]);
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = argbOf(palette[i]);
   const SDL_Rect rows{0, changes.areas.front().top, shown.width,
                       changes.areas.back().bottom - changes.areas.front().top};
   void* texels = nullptr;
