@@ -9,6 +9,24 @@
 source "$(dirname "$0")/../../lib/test_lib.sh"
 source "$helpers/window_lib.sh"
 
+# The command line: --help and --version answer and exit before any window;
+# any other argument is refused with one line and status 2.
+while IFS='|' read -r args status wanted; do
+  checks=$((checks + 1))
+  read -ra words <<<"$args"
+  out=$(DISPLAY= "$program" "${words[@]}" 2>&1)
+  got=$?
+  ((got == status)) && [[ $out == *"$wanted"* ]] ||
+    fail "pentra2 $args: status $got, said '$out'; wanted $status and '$wanted'"
+done <<'EOF'
+--help|0|usage: pentra2 [--help | --version]
+--version|0|pentra2 1.
+--colour 3|2|pentra2: takes no arguments (only --help or --version), not --colour
+--help --version|2|takes no arguments
+EOF
+checks=$((checks + 1))
+[[ $(DISPLAY= "$program" nosuch 2>&1 | wc -l) == 1 ]] || fail "pentra2 nosuch: more than one line"
+
 reference fresh '{Enter}'
 reference moved '{Enter}6666 '
 
