@@ -32,6 +32,17 @@ reference moved '{Enter}6666 '
 
 start_xvfb
 
+# Started where there is no title image, the program stops as it must ("Path
+# not found"), and the terminal is told what is missing and what makes a
+# drawing folder.
+mkdir -p "$work/no_title"
+checks=$((checks + 1))
+(cd "$work/no_title" && PENTRA2_JOURNAL=off SDL_AUDIODRIVER=dummy timeout 20 "$program" </dev/null \
+  >"$work/no_title.out" 2>"$work/no_title.err")
+grep -q "^Path not found in module PENTRA2  at address" "$work/no_title.out" &&
+  grep -q "no title image pxdat/PENTRA2.DAT; pentra2-start makes a drawing folder" "$work/no_title.err" ||
+  fail "no title image: $(cat "$work/no_title.out" "$work/no_title.err")"
+
 # shown_as SCREEN: the window shows the screenshot SCREEN scaled, within one
 # level (the present may follow the screenshot by a frame).
 shown_as() {
