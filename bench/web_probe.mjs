@@ -9,7 +9,9 @@
 //    soon as it is ready, puts a picture on its canvas.
 // Rounds go round all the pages in turn; the medians are printed as a
 // Markdown table. Nothing passes or fails.
-// usage: node web_probe.mjs [--rounds N] [--idle-seconds S] PAGE_DIR...
+// With --trace it also shows, for one traced start of each page, where the
+// page's main thread spends the start's time.
+// usage: node web_probe.mjs [--rounds N] [--idle-seconds S] [--trace] PAGE_DIR...
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -25,9 +27,10 @@ const option = (name, fallback) => {
 };
 const rounds = option('--rounds', 7);
 const idleSeconds = option('--idle-seconds', 4);
+const traced = args.includes('--trace') && args.splice(args.indexOf('--trace'), 1);
 const pageDirs = args;
 if (pageDirs.length === 0) {
-  console.error('usage: node web_probe.mjs [--rounds N] [--idle-seconds S] PAGE_DIR...');
+  console.error('usage: node web_probe.mjs [--rounds N] [--idle-seconds S] [--trace] PAGE_DIR...');
   process.exit(2);
 }
 
@@ -54,7 +57,7 @@ const kMinimalWasmPage = `<!doctype html><meta charset="utf-8"><title>minimal wa
   document.getElementById('start').addEventListener('click', () => {
     const image = context2d.createImageData(320, 200);
     const rgba = new Uint32Array(image.data.buffer);
-    for (let i = 0; i < rgba.length; ++i) rgba[i] = 0xff000000 | (i * 2654435761);
+    for (let i = 0; i < rgba.length; ++i) rgba[i] = 0xff000000 | i;
     context2d.putImageData(image, 0, 0);
   });
   window.probe.markReady();
@@ -133,10 +136,12 @@ function probeScript() {
 
 const browser = await launchChromium();
 
-async function openPage(url) {
+// beforeOpening(page) runs on the blank page before it goes to url.
+async function openPage(url, beforeOpening = async () => {}) {
   const context = await browser.newContext({ viewport: { width: 1000, height: 900 } });
   await context.addInitScript(probeScript);
   const page = await context.newPage();
+  await beforeOpening(page);
   await page.goto(url, { waitUntil: 'commit' });
   return { context, page };
 }
@@ -151,12 +156,77 @@ async function clickStart(page) {
   await page.mouse.click(x, y);
 }
 
-async function startTime(url) {
-  const { context, page } = await openPage(url);
+// The page clock's times of ready, the click and the first pixels; with
+// trace, also the browser's trace of it (a Buffer of JSON).
+async function startTime(url, trace = false) {
+  const tracing = async (page) => {
+    if (trace) await browser.startTracing(page, { categories: kTraceCategories });
+  };
+  const { context, page } = await openPage(url, tracing);
   await clickStart(page);
   const times = await page.evaluate(async () => ({ pixels: await window.probe.firstPixels, ...window.probe.times }));
+  if (trace) times.trace = await browser.stopTracing();
   await context.close();
   return times;
+}
+
+// --- Where a start's time goes: the page's main thread in a trace, by
+// kind of work, in each step of the start. Tracing slows the page a little.
+
+const kTraceCategories = ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'v8', 'v8.wasm', 'loading', 'blink.user_timing'];
+const kKinds = [
+  ['wasm compiled at first call', (name) => name === 'wasm.CompileLazy'],
+  ['wasm compiled as it loads', (name) => /^(v8\.)?wasm\./.test(name)],
+  ['garbage collection', (name) => /^(V8\.GC|MajorGC|MinorGC)/.test(name)],
+  ['style, layout, paint', (name) => /^(UpdateLayoutTree|Layout|PrePaint|Paint|Layerize|Commit|UpdateLayer|HitTest|ParseAuthorStyleSheet)$/.test(name)],
+  ['HTML parsing, document', (name) => /^(ParseHTML|DocumentLoader|DecodedDataDocumentParser|HTMLDocumentParser|NavigationBodyLoader|CommitLoad|LocalWindowProxy)/.test(name)],
+  ['script and wasm running', (name) => /^(EvaluateScript|FunctionCall|EventDispatch|FireAnimationFrame|TimerFire|v8\.|V8\.)/.test(name)],
+  ['other tasks', () => true],
+];
+
+// {step: {kind: ms}} of the main thread's own time (each event less the
+// events inside it, counted in the step it starts in), and each step's idle
+// time, for the times of startTime.
+function traceBreakdown(times) {
+  const events = JSON.parse(times.trace.toString()).traceEvents;
+  const navigation = events.find((e) => e.name === 'navigationStart' && e.args?.data?.isOutermostMainFrame &&
+                                         /^http/.test(e.args.data.documentLoaderURL || ''));
+  const onMain = events.filter((e) => e.ph === 'X' && e.pid === navigation.pid && e.tid === navigation.tid && e.ts >= navigation.ts)
+    .sort((a, b) => a.ts - b.ts || b.dur - a.dur);
+  const steps = [['open -> ready', 0, times.ready], ['ready -> click', times.ready, times.click], ['click -> pixels', times.click, times.pixels]];
+  const stepOf = (ms) => steps.find(([, from, to]) => ms >= from && ms < to);
+  const result = Object.fromEntries(steps.map(([name, from, to]) => [name, { idle: to - from }]));
+  const stack = [];
+  const own = new Map(onMain.map((e) => [e, e.dur]));
+  for (const e of onMain) {
+    while (stack.length > 0 && stack[stack.length - 1].ts + stack[stack.length - 1].dur <= e.ts) stack.pop();
+    if (stack.length > 0) {
+      own.set(stack[stack.length - 1], own.get(stack[stack.length - 1]) - e.dur);
+    } else {
+      const [from, to] = [(e.ts - navigation.ts) / 1000, (e.ts + e.dur - navigation.ts) / 1000];
+      for (const [name, start, end] of steps) result[name].idle -= Math.max(0, Math.min(to, end) - Math.max(from, start));
+    }
+    stack.push(e);
+  }
+  for (const [e, us] of own) {
+    const step = stepOf((e.ts - navigation.ts) / 1000);
+    if (!step) continue;
+    const [kind] = kKinds.find(([, test]) => test(e.name));
+    result[step[0]][kind] = (result[step[0]][kind] || 0) + Math.max(0, us) / 1000;
+  }
+  return result;
+}
+
+function printBreakdown(title, breakdown) {
+  const stepNames = Object.keys(breakdown);
+  console.log('');
+  console.log(`Where the start's time goes, ${title} (ms of the page's main thread, one traced start):`);
+  console.log('');
+  console.log(`| work | ${stepNames.join(' | ')} |`);
+  console.log(`|---|${stepNames.map(() => '---').join('|')}|`);
+  for (const kind of [...kKinds.map(([k]) => k), 'idle']) {
+    console.log(`| ${kind === 'idle' ? 'idle (waiting)' : kind} | ${stepNames.map((step) => (breakdown[step][kind] || 0).toFixed(1)).join(' | ')} |`);
+  }
 }
 
 // utime + stime of every process under this one (the browser's), in clock ticks.
@@ -242,6 +312,13 @@ for (let round = 0; round < idleRounds; ++round) {
     idles[i].minimal.push(await idleMinimal());
   }
 }
+const breakdowns = [];
+if (traced) {
+  for (let i = 0; i < pageDirs.length; ++i) {
+    breakdowns.push([pageDirs[i], traceBreakdown(await startTime(`${origin}/page/${i}/`, true))]);
+    breakdowns.push([`the minimal wasm page beside ${pageDirs[i]}`, traceBreakdown(await startTime(`${origin}/minimal-wasm/${i}/`, true))]);
+  }
+}
 await browser.close();
 server.close();
 
@@ -269,3 +346,4 @@ console.log('|---|---|---|---|---|---|---|');
 const steps = (times) => [median(times.map((t) => t.ready)), median(times.map((t) => t.click - t.ready)),
                           median(times.map((t) => t.pixels - t.click))].map((ms) => `${ms.toFixed(0)} ms`).join(' | ');
 pageDirs.forEach((dir, i) => console.log(`| ${dir} | ${steps(starts[i].page)} | ${steps(starts[i].minimal)} |`));
+for (const [title, breakdown] of breakdowns) printBreakdown(title, breakdown);
