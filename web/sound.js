@@ -7,8 +7,9 @@
 const Pentra2Sound = function () {
   const kAudioLead = 0.05;  // seconds the sound is scheduled ahead of the program's clock
   const kSleepAfterMs = 1000;  // silence before the context sleeps
-  // awake: the context runs or was asked to; change: its last resume or suspend;
-  // quietAt: the audio time from which nothing sounds (Infinity while a tone does).
+  // awake: the context runs or was asked to; change: its last resume or
+  // suspend; toneQuietAt, bellQuietAt: the audio times from which the tone
+  // and the bell are silent (Infinity while a tone sounds).
   const audio = {
     ctx: null, tone: null, bell: null, offset: null,
     awake: false, change: Promise.resolve(), toneQuietAt: 0, bellQuietAt: 0, sleepTimer: null,
