@@ -9,8 +9,8 @@
 //    soon as it is ready, puts a picture on its canvas.
 // Rounds go round all the pages in turn; the medians are printed as a
 // Markdown table. Nothing passes or fails.
-// With --trace it also shows, for one traced start of each page, where the
-// page's main thread spends the start's time.
+// With --trace it also shows, for a few traced starts of each page, where
+// the page's main thread spends the start's time.
 // usage: node web_probe.mjs [--rounds N] [--idle-seconds S] [--trace] PAGE_DIR...
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -181,7 +181,7 @@ const kKinds = [
   ['style, layout, paint', (name) => /^(UpdateLayoutTree|Layout|PrePaint|Paint|Layerize|Commit|UpdateLayer|HitTest|ParseAuthorStyleSheet)$/.test(name)],
   ['HTML parsing, document', (name) => /^(ParseHTML|DocumentLoader|DecodedDataDocumentParser|HTMLDocumentParser|NavigationBodyLoader|CommitLoad|LocalWindowProxy)/.test(name)],
   ['script and wasm running', (name) => /^(EvaluateScript|FunctionCall|EventDispatch|FireAnimationFrame|TimerFire|v8\.|V8\.)/.test(name)],
-  ['other tasks', () => true],
+  ['other work in the browser\'s tasks', () => true],
 ];
 
 // {step: {kind: ms}} of the main thread's own time (each event less the
@@ -220,7 +220,7 @@ function traceBreakdown(times) {
 function printBreakdown(title, breakdown) {
   const stepNames = Object.keys(breakdown);
   console.log('');
-  console.log(`Where the start's time goes, ${title} (ms of the page's main thread, one traced start):`);
+  console.log(`Where the start's time goes, ${title} (ms of the page's main thread, medians of ${kTracedStarts} traced starts):`);
   console.log('');
   console.log(`| work | ${stepNames.join(' | ')} |`);
   console.log(`|---|${stepNames.map(() => '---').join('|')}|`);
@@ -312,11 +312,24 @@ for (let round = 0; round < idleRounds; ++round) {
     idles[i].minimal.push(await idleMinimal());
   }
 }
+// The median of each figure of the breakdowns of kTracedStarts starts.
+const kTracedStarts = 5;
+async function tracedBreakdown(url) {
+  const all = [];
+  for (let i = 0; i < kTracedStarts; ++i) all.push(traceBreakdown(await startTime(url, true)));
+  const result = {};
+  for (const step of Object.keys(all[0])) {
+    result[step] = {};
+    for (const kind of [...kKinds.map(([k]) => k), 'idle']) result[step][kind] = median(all.map((b) => b[step][kind] || 0));
+  }
+  return result;
+}
+
 const breakdowns = [];
 if (traced) {
   for (let i = 0; i < pageDirs.length; ++i) {
-    breakdowns.push([pageDirs[i], traceBreakdown(await startTime(`${origin}/page/${i}/`, true))]);
-    breakdowns.push([`the minimal wasm page beside ${pageDirs[i]}`, traceBreakdown(await startTime(`${origin}/minimal-wasm/${i}/`, true))]);
+    breakdowns.push([pageDirs[i], await tracedBreakdown(`${origin}/page/${i}/`)]);
+    breakdowns.push([`the minimal wasm page beside ${pageDirs[i]}`, await tracedBreakdown(`${origin}/minimal-wasm/${i}/`)]);
   }
 }
 await browser.close();
