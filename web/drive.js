@@ -14,7 +14,7 @@ const Pentra2Drive = function (program) {
 
   // available: the space the browser has left for the page; journalBytes:
   // what the stored journals took when it was measured, counted as free.
-  const store = { db: null, available: Infinity, journalBytes: 0, titleImage: null };
+  const store = { available: Infinity, journalBytes: 0 };
   let onSave = { kept: () => {}, refused: () => {} };
 
   function request(r) {
@@ -24,16 +24,19 @@ const Pentra2Drive = function (program) {
     });
   }
 
-  async function openStore() {
-    if (store.db) return store.db;
+  // Opened once, by the first who needs it (again after a failure).
+  let opened = null;
+  function openStore() {
+    if (opened) return opened;
     const open = indexedDB.open('pentra2', 2);
     open.onupgradeneeded = () => {
       for (const name of ['PXPIC', 'journals']) {
         if (!open.result.objectStoreNames.contains(name)) open.result.createObjectStore(name);
       }
     };
-    store.db = await request(open);
-    return store.db;
+    opened = request(open);
+    opened.catch(() => { opened = null; });
+    return opened;
   }
 
   // Runs work(objectStore) in a transaction of the store named; resolves to
@@ -56,16 +59,18 @@ const Pentra2Drive = function (program) {
   const journals = Pentra2Journals(kJournalFolder, transaction);
 
   // The journals' bytes are taken as they were when the browser measured:
-  // measured again (a few times at most) when a journal grew meanwhile.
+  // the two are had side by side, and again (a few times at most) when the
+  // journals' bytes were not the same before, while and after the browser
+  // measured.
   async function measureSpace() {
     if (!navigator.storage || !navigator.storage.estimate) return;
     try {
       for (let tries = 0; tries < 5; ++tries) {
-        const journalBytes = await journals.bytes();
-        const { quota, usage } = await navigator.storage.estimate();
+        const known = journals.knownBytes();
+        const [journalBytes, { quota, usage }] = await Promise.all([journals.bytes(), navigator.storage.estimate()]);
         store.available = Math.max(0, quota - usage);
         store.journalBytes = journalBytes;
-        if (journalBytes === await journals.bytes()) return;
+        if (journalBytes === known && journalBytes === await journals.bytes()) return;
       }
     } catch (e) {
       store.available = Infinity;
@@ -137,24 +142,41 @@ const Pentra2Drive = function (program) {
     }
   }
 
-  // The drive as stored, before a run, as its start folder.
+  // The title image never changes: fetched once, as the page opens (again
+  // after a failure).
+  let titleImage = null;
+  function fetchTitleImage() {
+    if (titleImage) return titleImage;
+    titleImage = fetch('PENTRA2.DAT').then((response) => response.arrayBuffer()).then((bytes) => new Uint8Array(bytes));
+    titleImage.catch(() => { titleImage = null; });
+    return titleImage;
+  }
+
+  // The drive as stored, before a run, as its start folder. The reads of
+  // the store run side by side; the space is measured once the journals
+  // are read.
   async function prepare(keepJournal) {
     const fs = program.module.FS;
-    if (!store.titleImage) {
-      const response = await fetch('PENTRA2.DAT');
-      store.titleImage = new Uint8Array(await response.arrayBuffer());
-    }
+    const journalsRestored = journals.restore(fs, keepJournal);
+    const spaceMeasured = measureSpace();
+    const [title, pictures] = await Promise.all([fetchTitleImage(), storedPictures()]);
     clearFolder(fs, kTitleFolder);
-    fs.writeFile(kTitleFolder + '/PENTRA2.DAT', store.titleImage);
+    fs.writeFile(kTitleFolder + '/PENTRA2.DAT', title);
     clearFolder(fs, kPictureFolder);
-    for (const { name, bytes } of await storedPictures()) fs.writeFile(kPictureFolder + '/' + name, bytes);
-    await journals.restore(fs, keepJournal);
-    await measureSpace();
+    for (const { name, bytes } of pictures) fs.writeFile(kPictureFolder + '/' + name, bytes);
+    await Promise.all([journalsRestored, spaceMeasured]);
     fs.chdir(kDrive);
   }
 
+  // What a start needs that can be had before it: the store open and the
+  // title image.
+  function preload() {
+    openStore().catch(() => {});
+    fetchTitleImage().catch(() => {});
+  }
+
   return {
-    journals, watch, prepare, storePicture, deletePicture, addToRun,
+    journals, watch, preload, prepare, storePicture, deletePicture, addToRun,
     pictures: storedPictures,
     // Told when a picture the program saved is stored, or could not be.
     onSave: (kept, refused) => { onSave = { kept, refused }; },

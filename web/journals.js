@@ -89,9 +89,15 @@ const Pentra2Journals = function (folder, transaction) {
     });
   }
 
-  // Resolves when every write of the program so far is stored (or refused).
+  function knownBytes() {
+    return [...sizes.values()].reduce((sum, size) => sum + size, 0);
+  }
+
+  // Resolves when every write of the program so far is stored (or refused)
+  // and every read asked for so far is done.
   async function settled() {
     while (flushPending || storing) await (storing || Promise.resolve());
+    await queue;
   }
 
   function remove(name) {
@@ -159,8 +165,11 @@ const Pentra2Journals = function (folder, transaction) {
     read: (name) => stored().then((journals) => journals.find((journal) => journal.name === name)),
     // While on, the program's writes and removals in the folder are stored.
     mirror: (on) => { mirroring = on; },
-    // The bytes the stored journals take, once the writes so far are stored.
-    bytes: () => settled().then(() => [...sizes.values()].reduce((sum, size) => sum + size, 0)),
+    // The bytes the stored journals take, once the writes so far are stored
+    // and the reads so far done.
+    bytes: () => settled().then(knownBytes),
+    // The bytes stored as far as known now.
+    knownBytes,
     onRefused: (report) => { onRefused = report; },
   };
 };

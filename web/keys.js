@@ -32,6 +32,8 @@ const Pentra2Keys = function (canvas, toggleFullscreen) {
     if (wakeOnKey) wakeOnKey();
   }
 
+  // Ends after ms, or at a key event when wakesOnKey; with ms < 0 only at a
+  // key event.
   function wait(ms, wakesOnKey, wakeUp) {
     waits += 1;
     let done = false;
@@ -42,7 +44,7 @@ const Pentra2Keys = function (canvas, toggleFullscreen) {
       clearTimeout(timer);
       wakeUp();
     };
-    const timer = setTimeout(finish, Math.max(0, ms));
+    const timer = ms < 0 ? null : setTimeout(finish, ms);
     if (wakesOnKey) {
       if (queue.length > 0) {
         finish();

@@ -118,7 +118,14 @@
     journals: () => drive.journals.list().then((list) => list.map(({ name, bytes }) => ({ name, size: bytes.length }))),
   };
 
-  createPentra2({ page }).then((m) => {
+  // The module takes the code the page compiled as it opened (index.html).
+  function instantiateWasm(imports, receiveInstance) {
+    pentra2Code.then((code) => WebAssembly.instantiate(code, imports).then((instance) => receiveInstance(instance, code)));
+    return {};
+  }
+
+  drive.preload();
+  createPentra2({ page, instantiateWasm }).then((m) => {
     program.module = m;
     m.FS.mkdirTree(kScratch);
     drive.watch(m.FS);

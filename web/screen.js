@@ -1,11 +1,12 @@
-// The screen: the program's frames on the canvas, drawn once per animation
-// frame and only after a change, shown as the largest 4:3 rectangle in the
-// stage; and the stage in full screen.
+// The screen: the program's frames on the canvas, drawn at most once per
+// animation frame and only after a change, shown as the largest 4:3
+// rectangle in the stage; and the stage in full screen.
 'use strict';
 const Pentra2Screen = function (canvas, stage) {
   const context2d = canvas.getContext('2d', { alpha: false });
   let shown = { mode: 0, width: 0, height: 0, pixels: new Uint8Array(0), palette: [] };
   let drawPending = false;
+  let drawnThisFrame = false;
   const presented = { count: 0, at: 0 };
 
   // The host hands the palette over as 8-bit levels, 256 times red, green, blue.
@@ -17,6 +18,10 @@ const Pentra2Screen = function (canvas, stage) {
 
   function draw() {
     drawPending = false;
+    if (!drawnThisFrame) {
+      drawnThisFrame = true;
+      requestAnimationFrame(() => { drawnThisFrame = false; });
+    }
     const { mode, width, height, pixels, palette } = shown;
     if (mode === 0 || width === 0) {
       // Text mode: the window is closed, the text panel is the screen.
@@ -41,11 +46,16 @@ const Pentra2Screen = function (canvas, stage) {
     presented.at = performance.now();
   }
 
+  // A frame is drawn at once unless one was drawn since the last animation
+  // frame: then at the next.
   function present(pixels, width, height, mode, levels8) {
     shown = { mode, width, height, pixels: pixels.slice(), palette: paletteOf(levels8) };
-    if (!drawPending) {
+    if (drawPending) return;
+    if (drawnThisFrame) {
       drawPending = true;
       requestAnimationFrame(draw);
+    } else {
+      draw();
     }
   }
 

@@ -13,7 +13,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { chromium } from 'playwright-core';
+import { launchChromium } from './browser.mjs';
 
 const [url, build, repo] = process.argv.slice(2);
 const headless = path.join(build, 'pentra2-headless');
@@ -115,11 +115,7 @@ function savedByRunner() {
 
 // --- The page.
 
-const browser = await chromium.launch({
-  executablePath: execFileSync('sh', ['-c', 'command -v chromium']).toString().trim(),
-  args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
-});
+const browser = await launchChromium();
 let context = null;
 let page = null;
 // A browser profile of its own (storage, downloads) and its page, in place

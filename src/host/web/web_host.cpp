@@ -13,7 +13,8 @@
 
 // The page's side, in web/host_library.js.
 extern "C" {
-// Returns after ms, or earlier when wakeOnKey and a key event is waiting.
+// Returns after ms, or earlier when wakeOnKey and a key event is waiting;
+// with ms < 0 only a key event ends it.
 void web_wait(double ms, int wakeOnKey);
 // Takes the oldest key event: 1 for a press, 2 for a release, 0 for none.
 int web_take_key(int* modifiers, char* code, int codeSize, char* key, int keySize);
@@ -110,15 +111,29 @@ void WebHost::present() {
               levels.data());
 }
 
+// A program that waits for a key, has not changed the screen since its
+// last wait and plays no music does the same at every frame until a key
+// comes: the page then sleeps until one does.
+bool WebHost::idleUntilKey(bool wakeOnKey) {
+  const std::uint64_t changes = frame.changes.load(std::memory_order_acquire);
+  const bool unchanged = changes == changesAtLastWait_;
+  changesAtLastWait_ = changes;
+  return wakeOnKey && unchanged && !speaker.playing();
+}
+
 void WebHost::yieldToPage(bool wakeOnKey) {
   // What the program did since the last wait: a tune started, a picture drawn.
   const double nowMs = emscripten_get_now();
   startClock(nowMs);
   followTone(nowMs);
   present();
-  const double now = emscripten_get_now() - epochMs_;
-  const double next = (std::floor(now / kFrameMs) + 1.0) * kFrameMs;
-  web_wait(next - now, wakeOnKey ? 1 : 0);
+  if (idleUntilKey(wakeOnKey)) {
+    web_wait(-1.0, 1);
+  } else {
+    const double now = emscripten_get_now() - epochMs_;
+    const double next = (std::floor(now / kFrameMs) + 1.0) * kFrameMs;
+    web_wait(next - now, wakeOnKey ? 1 : 0);
+  }
   runClock();
 }
 

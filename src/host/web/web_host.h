@@ -1,8 +1,9 @@
 // The host in a web page (Emscripten). The program runs on the browser's
 // main thread; its waits yield to the browser until the next display frame
-// or a key (Asyncify). The page draws the frame buffer on its canvas, plays
-// the speaker through WebAudio and shows the console in a text panel; the
-// page's own script (web/host_library.js) does the browser side.
+// or a key, or, while nothing changes, until a key (Asyncify). The page
+// draws the frame buffer on its canvas, plays the speaker through WebAudio
+// and shows the console in a text panel; the page's own script
+// (web/host_library.js) does the browser side.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -27,8 +28,12 @@ class WebHost : public Host {
 
  private:
   // Yields to the browser until the next frame boundary, or until a key
-  // arrives when wakeOnKey; then runs the clock and takes the keys.
+  // arrives when wakeOnKey (only a key when idleUntilKey); then runs the
+  // clock.
   void yieldToPage(bool wakeOnKey);
+  // True when this wait may last until a key comes (notes the screen's
+  // changes for the next wait).
+  bool idleUntilKey(bool wakeOnKey);
   // Ticks the music player up to now and tells the page of every change of
   // the speaker's tone.
   void startClock(double nowMs);
@@ -48,5 +53,6 @@ class WebHost : public Host {
   std::uint64_t ticks_ = 0;
   std::uint16_t toneDivisor_ = 0;
   std::uint64_t presented_ = ~std::uint64_t{0};
+  std::uint64_t changesAtLastWait_ = ~std::uint64_t{0};
   KeyMapState keyMap_;
 };
