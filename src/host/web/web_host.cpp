@@ -101,14 +101,11 @@ void WebHost::present() {
   if (changes == presented_) return;
   presented_ = changes;
   std::lock_guard guard(frame.lock);
-  std::array<std::uint8_t, 3 * 256> levels{};
-  for (std::size_t i = 0; i < frame.palette.size(); ++i) {
-    levels[3 * i] = static_cast<std::uint8_t>(eightBitLevel(frame.palette[i].r));
-    levels[3 * i + 1] = static_cast<std::uint8_t>(eightBitLevel(frame.palette[i].g));
-    levels[3 * i + 2] = static_cast<std::uint8_t>(eightBitLevel(frame.palette[i].b));
-  }
+  // The page takes the palette as 256 times red, green, blue bytes.
+  static_assert(sizeof(Rgb8) == 3);
+  const std::array<Rgb8, 256> levels = eightBitPalette(frame.palette);
   web_present(frame.pixels.data(), frame.width, frame.height, static_cast<int>(frame.mode),
-              levels.data());
+              reinterpret_cast<const std::uint8_t*>(levels.data()));
 }
 
 // A program that waits for a key, has not changed the screen since its
