@@ -161,10 +161,13 @@ void Display::writeChars(std::string_view s) {
     }
     return;
   }
-  for (char ch : s) {
+  for (std::size_t next = 0; next < s.size();) {
     if (col_ > columns_) endLine();
-    putCell(row_, col_, static_cast<std::uint8_t>(ch));
-    ++col_;
+    // The cells up to the line's end in one write of the frame: one change.
+    const std::size_t run = std::min(s.size() - next, static_cast<std::size_t>(columns_ - col_ + 1));
+    const FrameWrite write(frame_);
+    for (std::size_t k = 0; k < run; ++k) putCell(row_, col_++, static_cast<std::uint8_t>(s[next + k]));
+    next += run;
   }
 }
 
@@ -218,7 +221,6 @@ void Display::putCell(int row, int col, std::uint8_t ch) {
   const int x0 = 8 * (col - 1);
   const int y0 = cellHeight_ * (row - 1);
   const std::uint64_t inkWord = 0x0101010101010101u * static_cast<std::uint8_t>(textColor_);
-  FrameWrite write(frame_);
   const int width = frame_.width;
   std::uint8_t* line = &frame_.pixels[static_cast<std::size_t>(y0) * width + x0];
   if (cellHeight_ == 16) {

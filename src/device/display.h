@@ -105,6 +105,7 @@ class Display {
  private:
   ModeShape takeShape(ScreenMode mode);
   void enterMode(ScreenMode mode);
+  // The caller holds the frame (a FrameWrite).
   void putCell(int row, int col, std::uint8_t ch);
   void scrollUp();
   void setPixelLocked(int x, int y, int colour);
