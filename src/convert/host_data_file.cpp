@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert/error_sites.h"
+#include "device/descriptor.h"
 #include "device/dos_path.h"
 #include "device/upper_case.h"
 
@@ -99,7 +100,7 @@ void writeFileInPlace(const fs::path& file, const std::function<void(const fs::p
       openRegularFile(file, FileAccess::Write, fs::exists(file, ec), convert::site::kReplaceOpen);
   try {
     // A folder that takes no new file has the file written in place.
-    fill(writablePath(opened));
+    fill(descriptorPath(opened.fd));
   } catch (...) {
     discardFile(opened);
     throw;

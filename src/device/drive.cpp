@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+#include "device/descriptor.h"
 #include "device/dos_path.h"
 #include "device/short_names.h"
 #include "device/upper_case.h"
@@ -124,20 +125,12 @@ std::filesystem::path hostFolder(const std::filesystem::path& root,
   return folder;
 }
 
-// A folder handle that closes unless it is handed on.
-struct FolderHandle {
-  int fd = -1;
-  ~FolderHandle() {
-    if (fd >= 0) close(fd);
-  }
-  int release() { return std::exchange(fd, -1); }
-  // The folder's listing is read through the handle's own path, so it is the
-  // folder of the handle whatever the path to it became since.
-  std::filesystem::path listing(const std::filesystem::path& hostPath) const {
-    std::filesystem::path own = "/proc/self/fd/" + std::to_string(fd);
-    return access(own.c_str(), X_OK) == 0 ? own : hostPath;
-  }
-};
+// The folder's listing read through the handle's own path, so that it is the
+// folder of the handle whatever the path to it became since.
+std::filesystem::path listingOf(const Descriptor& folder, const std::filesystem::path& hostPath) {
+  const std::filesystem::path own = descriptorPath(folder.fd);
+  return access(own.c_str(), X_OK) == 0 ? own : hostPath;
+}
 
 // The folder of a file to write, opened part by part from the root, each
 // part relative to the folder before it and never through a link: a folder
@@ -145,14 +138,14 @@ struct FolderHandle {
 // path is a path that is not found. hostPath becomes the folder's path.
 int writableFolder(const std::filesystem::path& root, const std::vector<std::string>& folders,
                    std::filesystem::path& hostPath, ErrorSite site) {
-  FolderHandle folder{::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  Descriptor folder{::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (folder.fd < 0) stopWithError(errorCodeOf(errno, HostStep::Folder), site);
   hostPath = root;
   for (const auto& part : folders) {
-    std::string entry = findEntry(folder.listing(hostPath), part, error::PathNotFound, site);
+    std::string entry = findEntry(listingOf(folder, hostPath), part, error::PathNotFound, site);
     // The host's journals are no folder of the program's, as in hostFolder.
     if (entry.empty() || (hostPath == root && isJournalFolderName(entry))) stopWithError(error::PathNotFound, site);
-    FolderHandle next{openat(folder.fd, entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    Descriptor next{openat(folder.fd, entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     if (next.fd < 0) {
       const int err = errno;
       if (err == ENOENT || err == ENOTDIR || err == ELOOP) stopWithError(error::PathNotFound, site);
@@ -167,8 +160,8 @@ int writableFolder(const std::filesystem::path& root, const std::vector<std::str
 // Opens the file of a DOS path for writing, in the folder of its handle.
 OpenedFile openForWriting(const std::filesystem::path& root, const DosPath& path, ErrorSite site) {
   std::filesystem::path hostPath;
-  FolderHandle folder{writableFolder(root, path.folders, hostPath, site)};
-  std::string entry = findEntry(folder.listing(hostPath), path.name, error::PathNotFound, site);
+  Descriptor folder{writableFolder(root, path.folders, hostPath, site)};
+  std::string entry = findEntry(listingOf(folder, hostPath), path.name, error::PathNotFound, site);
   if (!entry.empty()) {
     struct stat info {};
     if (fstatat(folder.fd, entry.c_str(), &info, 0) != 0) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "device/descriptor.h"
+
 int errorCodeOf(int err, HostStep step) {
   switch (err) {
     case ENOENT:
@@ -66,8 +68,6 @@ bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
 bool allDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -81,14 +81,6 @@ bool temporaryForm(std::string_view name) {
          allDigits(name.substr(last + 1));
 }
 
-// The writer holds the lock while the file is written and until it has its
-// name, so a temporary file whose lock can be taken is abandoned. File
-// systems without locks refuse both, and nothing is removed there.
-void lockFile(int fd) {
-  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-  }
-}
-
 // name in folder is still the file of fd (a clean-up did not take it).
 bool stillNamed(int folder, const std::string& name, int fd) {
   struct stat named {}, opened {};
@@ -98,6 +90,9 @@ bool stillNamed(int folder, const std::string& name, int fd) {
 
 // The temporary files of writes that will never finish (their program was
 // killed): names of the exact form, regular files of this user, unlocked.
+// The writer holds the lock while the file is written and until it has its
+// name, so a temporary file whose lock can be taken is abandoned; file
+// systems without locks refuse both, and nothing is removed there.
 void removeAbandoned(int folder) {
   const int handle = dup(folder);
   DIR* dir = handle < 0 ? nullptr : fdopendir(handle);
@@ -133,7 +128,7 @@ int createNamed(int folder, const std::string& name, OpenedFile& file) {
     const int fd = openat(folder, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | kCommonFlags, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return errno;
-    lockFile(fd);
+    lockExclusive(fd);
     if (stillNamed(folder, temporary, fd)) {
       file.fd = fd;
       file.temporary = std::move(temporary);
@@ -150,7 +145,7 @@ int createUnnamed(int folder, OpenedFile& file) {
   if (access("/proc/self/fd", X_OK) != 0) return EOPNOTSUPP;
   const int fd = openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
-  lockFile(fd);
+  lockExclusive(fd);
   file.fd = fd;
   file.unnamed = true;
   return 0;
@@ -349,8 +344,6 @@ int continueInPlace(OpenedFile& file, int err) {
   if (ftruncate(target, 0) != 0) return errno;
   return writeAll(target, written);
 }
-
-std::filesystem::path writablePath(const OpenedFile& file) { return descriptorPath(file.fd); }
 
 void commitFile(OpenedFile& file, ErrorSite site) {
   if (file.folder < 0) {

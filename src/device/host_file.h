@@ -50,10 +50,6 @@ OpenedFile openFileInFolder(int folder, const std::string& name, bool existed, E
 // fit in memory. 0 when done, else the errno the write is to fail with.
 int continueInPlace(OpenedFile& file, int err);
 
-// A path by which other code may write the open file (it is open for
-// writing; for an unnamed file the descriptor's own path).
-std::filesystem::path writablePath(const OpenedFile& file);
-
 // Puts a complete written file in place of its target: flushed to disk,
 // given its name and closed. Closes a file opened for reading. On failure
 // the target is left as it was and the program stops with the error's code.

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "device/descriptor.h"
 #include "device/whole_number.h"
 #include "host/keys/key_script.h"
 
@@ -33,29 +34,12 @@ std::uint64_t bytesTaken(const fs::path& path) {
   return stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_blocks) * 512 : 0;
 }
 
-// A file descriptor closed when it goes.
-struct Descriptor {
-  int fd = -1;
-  explicit Descriptor(int fd) : fd(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(fd, other.fd);
-    return *this;
-  }
-  ~Descriptor() {
-    if (fd >= 0) close(fd);
-  }
-};
-
 // The journal folder's own lock, held while journals are removed and while
 // a new one is made and locked, so that retention never sees a new journal
 // before its writer holds it.
 Descriptor lockedFolder(const fs::path& folder) {
   Descriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (dir.fd >= 0) {
-    while (flock(dir.fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
+  if (dir.fd >= 0) lockExclusive(dir.fd);
   return dir;
 }
 

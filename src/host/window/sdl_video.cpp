@@ -13,9 +13,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "png/indexed_png_writer.h"
+#include "device/descriptor.h"
 #include "device/palette.h"
 #include "host/window/quiet_stderr.h"
+#include "png/indexed_png_writer.h"
 
 namespace {
 
@@ -290,8 +291,8 @@ void saveScreenshot(SdlVideo& video, const FrameBuffer& frame) {
   try {
     fd = newScreenshotFile(name);
     // Written through the descriptor's own path: the file just made.
-    const std::string own = "/proc/self/fd/" + std::to_string(fd);
-    writeIndexedPng(access(own.c_str(), W_OK) == 0 ? own : name, snap);
+    const std::filesystem::path own = descriptorPath(fd);
+    writeIndexedPng(access(own.c_str(), W_OK) == 0 ? own.string() : name, snap);
     close(fd);
     setTitleMessage(video, "saved " + name);
   } catch (const std::runtime_error& failure) {
