@@ -3,10 +3,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
-
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -213,7 +212,6 @@ void writeFile(const fs::path& path, const std::string& text) {
 
 // The signal that closed the run (SIGTERM, SIGHUP, SIGINT), 0 while none did.
 std::atomic<int> closingSignal{0};
-std::atomic<bool> closing{false};
 
 // A run closed by a signal ends by that signal once it is tidied up, so
 // scripts and shells see the status they saw before.
@@ -243,7 +241,7 @@ int run(int argc, char** argv) {
   if (options.tones) options.tones = outputPath(*options.tones);
   std::ostringstream toneLog;
   host.toneLog = &toneLog;
-  host.close = &closing;
+  host.closingSignal = &closingSignal;
   std::optional<FolderCopy> copy;
   if (options.copyDir) {
     if (!fs::is_directory(*options.copyDir)) throw CommandLineError{"no folder " + options.copyDir->string()};
@@ -289,7 +287,6 @@ int main(int argc, char** argv) {
       const CloseOnSignals signals([](int signal) {
         int none = 0;
         closingSignal.compare_exchange_strong(none, signal);
-        closing = true;
       });
       return run(argc, argv);
     }();

@@ -22,8 +22,9 @@ struct HeadlessOptions {
   std::ostream* toneLog = nullptr;
   // Standard output; nullptr means std::cout.
   std::ostream* console = nullptr;
-  // Set when the run is to close, as a window's close button asks (a signal).
-  const std::atomic<bool>* close = nullptr;
+  // Not 0 once the run is to close, as a window's close button asks: the
+  // signal that asked.
+  const std::atomic<int>* closingSignal = nullptr;
 };
 
 class HeadlessHost : public Host {
@@ -38,7 +39,7 @@ class HeadlessHost : public Host {
   void discardTerminalKeys() override {}
   void waitTerminalKey() override;
   void bell() override;
-  bool closeRequested() const override { return options_.close && options_.close->load(); }
+  bool closeRequested() const override { return options_.closingSignal && options_.closingSignal->load() != 0; }
 
   // The script was used up while the program looked for a key.
   bool scriptEnded() const { return scriptEnded_; }
