@@ -106,13 +106,19 @@ std::string findEntry(const std::filesystem::path& folder, std::string_view dosN
   return "";
 }
 
+// Whether entry, found in the host folder `in`, is a folder the program may
+// reach: found at all, and not the host's journal folder of the root.
+bool programFolder(const std::filesystem::path& root, const std::filesystem::path& in, const std::string& entry) {
+  return !entry.empty() && !(in == root && isJournalFolderName(entry));
+}
+
 std::filesystem::path hostFolder(const std::filesystem::path& root,
                                  const std::vector<std::string>& folders, int missingCode,
                                  ErrorSite site) {
   std::filesystem::path folder = root;
   for (const auto& part : folders) {
     std::string entry = findEntry(folder, part, missingCode, site);
-    if (entry.empty() || (folder == root && isJournalFolderName(entry))) stopWithError(missingCode, site);
+    if (!programFolder(root, folder, entry)) stopWithError(missingCode, site);
     folder /= entry;
     struct stat info {};
     if (stat(folder.c_str(), &info) != 0) {
@@ -143,8 +149,7 @@ int writableFolder(const std::filesystem::path& root, const std::vector<std::str
   hostPath = root;
   for (const auto& part : folders) {
     std::string entry = findEntry(listingOf(folder, hostPath), part, error::PathNotFound, site);
-    // The host's journals are no folder of the program's, as in hostFolder.
-    if (entry.empty() || (hostPath == root && isJournalFolderName(entry))) stopWithError(error::PathNotFound, site);
+    if (!programFolder(root, hostPath, entry)) stopWithError(error::PathNotFound, site);
     Descriptor next{openat(folder.fd, entry.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     if (next.fd < 0) {
       const int err = errno;
