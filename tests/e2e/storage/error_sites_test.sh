@@ -2,7 +2,7 @@
 # The addresses of the fatal report: every call of a device service in the
 # program's own code has a site of its own, written once in a table
 # (src/*/error_sites.h), so that different failures give different addresses
-# and the address in the README and the man page is what the program reports.
+# and the address in docs/editor.md and the man page is what the program reports.
 # $1 = the pentra2-headless program, $2 = the source folder.
 source "$(dirname "$0")/../../lib/test_lib.sh"
 
@@ -18,12 +18,12 @@ expect_report_site() {
   [[ $site =~ ^[0-9A-F]{4}:[0-9A-F]{4}$ ]] || fail "$1: report '$report', expected '$2 ...'"
 }
 
-# The example of the README and the man page: Load of a picture that is not there.
+# The example of docs/editor.md and the man page: Load of a picture that is not there.
 run_keys load_missing '{Enter}lnosuch{Enter}'
 expect_report_site load_missing "File not found"
 reload_open=$site
 example=$(report_of load_missing)
-grep -qF "\`$example\`" "$source_dir/README.md" || fail "README.md does not show '$example'"
+grep -qF "\`$example\`" "$source_dir/docs/editor.md" || fail "docs/editor.md does not show '$example'"
 grep -qxF "$example" "$source_dir/packaging/man/pentra2.1" || fail "pentra2.1 does not show '$example'"
 
 # Two failures inside Save: its open refuses an empty name, and its walk over
