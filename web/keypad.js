@@ -2,7 +2,8 @@
 // key events of the keyboard's key (press, and release when let go); the
 // moves and Backspace repeat while held, as a held key does. The text
 // field under it takes names and numbers from the device's own keyboard.
-// send(type, code, key, modifiers): type 1 a press, 2 a release.
+// send(type, code, key, modifiers, repeat): type 1 a press, 2 a release;
+// repeat: a press of a key held down.
 'use strict';
 const Pentra2Keypad = function (pad, send) {
   const kRepeatDelayMs = 400;
@@ -56,7 +57,7 @@ const Pentra2Keypad = function (pad, send) {
       button.setPointerCapture(event.pointerId);
       send(1, code, key, 0);
       if (repeats) {
-        timer = setTimeout(() => { timer = setInterval(() => send(1, code, key, 0), kRepeatEveryMs); }, kRepeatDelayMs);
+        timer = setTimeout(() => { timer = setInterval(() => send(1, code, key, 0, true), kRepeatEveryMs); }, kRepeatDelayMs);
       }
     });
     for (const end of ['pointerup', 'pointercancel', 'lostpointercapture']) button.addEventListener(end, letGo);

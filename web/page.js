@@ -39,10 +39,10 @@
   document.addEventListener('keydown', (event) => onKey(event, 1), true);
   document.addEventListener('keyup', (event) => onKey(event, 2), true);
   // The on-screen keypad's keys take the keyboard's path; before the
-  // program runs a press starts it.
-  Pentra2Keypad(document.getElementById('keypad'), (type, code, key, modifiers) => {
+  // program runs a press starts it (not the repeats of a key held since).
+  Pentra2Keypad(document.getElementById('keypad'), (type, code, key, modifiers, repeat) => {
     if (program.running) keys.push(type, code, key, modifiers);
-    else if (type === 1 && program.module) start();
+    else if (type === 1 && !repeat && program.module) start();
   });
 
   const sound = Pentra2Sound();
