@@ -8,7 +8,7 @@ add_link_options(-fexceptions)
 # The page's own files, the title image, the key card, the icon; the
 # service worker keeps them and the program's two files.
 set(page_files index.html page.js pictures.js journals.js screen.js terminal.js keys.js sound.js drive.js
-    lists.js help.js keypad.js offline.js page.css manifest.webmanifest)
+    lists.js help.js keypad.js page.css manifest.webmanifest)
 foreach(page_file ${page_files})
   configure_file(web/${page_file} "${PENTRA2_WEB_OUT}/${page_file}" COPYONLY)
 endforeach()

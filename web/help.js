@@ -75,8 +75,13 @@ const Pentra2Help = function () {
   fetch('key_card.txt').then((response) => response.text()).then(showKeyCard).catch(() => {});
 
   // The 256 colours as 16 rows of 16, each with its number; a tap or a
-  // pointer over one names it with its levels.
+  // pointer over one names it with its levels. Made when first unfolded.
   function showPalette(levels8) {
+    if (folds.palette.open) drawPalette(levels8);
+    else folds.palette.addEventListener('toggle', () => drawPalette(levels8), { once: true });
+  }
+
+  function drawPalette(levels8) {
     const grid = document.getElementById('palette');
     const named = document.getElementById('palette-pick');
     const cells = [];

@@ -136,9 +136,9 @@
   createPentra2({ page, instantiateWasm }).then((m) => {
     program.module = m;
     m.FS.mkdirTree(kScratch);
-    help.showPalette(Pentra2Pictures.defaultColours(m));
     drive.watch(m.FS);
     lists.showPictures();
     lists.showJournals();
+    help.showPalette(Pentra2Pictures.defaultColours(m));
   });
 })();

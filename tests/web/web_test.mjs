@@ -714,8 +714,9 @@ const cases = [
       for (const [width, height] of [[360, 640], [768, 1024], [1024, 768]]) {
         await freshProfile(touchScreen(width, height));
         await page.goto(url);
-        await page.waitForFunction(() => window.pentra2 && document.querySelector('#palette').childNodes.length > 0);
+        await page.waitForFunction(() => window.pentra2 && document.querySelector('#picture-list').childNodes.length > 0);
         await page.click('#palette-fold summary');
+        await page.waitForFunction(() => document.querySelectorAll('#palette span').length === 256);
         await fitsTheWidth(`${width}x${height} with the key card and the palette open`);
       }
     },
@@ -728,12 +729,13 @@ const cases = [
     name: 'help',
     run: async () => {
       await page.goto(url);
-      await page.waitForFunction(() => window.pentra2 && document.querySelector('#palette').childNodes.length > 0);
+      await page.waitForFunction(() => window.pentra2 && document.querySelector('#picture-list').childNodes.length > 0);
       check(await page.locator('#hint').isVisible(), 'the first visit shows the hint');
       check(JSON.stringify(await shownKeyCard()) === JSON.stringify(keyCardLines()) && await page.locator('#key-card').isVisible(),
             'the key card shows key_card.txt');
       check(!await page.locator('#palette').isVisible(), 'the palette is folded at first');
       await page.click('#palette-fold summary');
+      await page.waitForFunction(() => document.querySelectorAll('#palette span').length === 256);
       const palettePng = path.join(caseFolder, 'palette.png');
       execFileSync(converter, ['palette', palettePng]);
       const wanted = readIndexedPng(palettePng).palette.map(([r, g, b], i) => `${i} rgb(${r}, ${g}, ${b})`);
@@ -797,7 +799,7 @@ const cases = [
       }
       check(!await fetch(server.address).then(() => true, () => false), 'the server is stopped');
       await page.reload();
-      await page.waitForFunction(() => window.pentra2 && document.querySelector('#palette').childNodes.length > 0);
+      await page.waitForFunction(() => window.pentra2 && document.querySelector('#picture-list').childNodes.length > 0);
       await page.click('#start');
       await page.evaluate(() => window.pentra2.started);
       await page.waitForFunction(() => window.pentra2.waits() > 40);

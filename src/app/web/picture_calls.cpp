@@ -5,8 +5,8 @@
 // page decodes and encodes PNG.
 #include <emscripten.h>
 
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/colour_rows.h"
@@ -88,8 +88,11 @@ EMSCRIPTEN_KEEPALIVE const char* pentra2_picture_from_png(int width, int height,
 // whether it is not the upload's own name.
 EMSCRIPTEN_KEEPALIVE const char* pentra2_picture_name(const char* stem, const char* stored) {
   std::vector<std::string> fileNames;
-  std::istringstream lines(stored);
-  for (std::string line; std::getline(lines, line);) fileNames.push_back(line);
+  for (std::string_view rest = stored; !rest.empty();) {
+    const std::size_t end = rest.find('\n');
+    fileNames.emplace_back(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+  }
   FolderNames names = folderNamesOf(fileNames);
   named = pictureNameFor(stem, names);
   return named.name.c_str();
