@@ -699,13 +699,15 @@ const cases = [
         await tapKeys('s');
         const field = await centreOf('#keypad-text');
         await page.touchscreen.tap(field.x, field.y);
-        await page.keyboard.type('touch');
+        // A letter typed too many and rubbed out.
+        await page.keyboard.type('touchx');
+        await page.keyboard.press('Backspace');
         await page.keyboard.press('Enter');
         await tapKeys('2{Enter}');
         await settled();
         await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('TOUCH.PIC'));
         const saved = drawingFolder();
-        samePixels(await pageFrame(), runHeadless(saved, keysSoFar + 'stouch{Enter}2{Enter}').frame,
+        samePixels(await pageFrame(), runHeadless(saved, keysSoFar + 'stouchx{Backspace}{Enter}2{Enter}').frame,
                    size + ': Save with the name typed on the device keyboard and the border tapped');
         check(fs.readFileSync(await download('TOUCH.PIC', '.PIC')).equals(fs.readFileSync(path.join(saved, 'pxpic', 'TOUCH.PIC'))),
               size + ': the saved picture is the runner\'s file');
