@@ -28,7 +28,13 @@ const Pentra2Keys = function (canvas, toggleFullscreen) {
     // F11 and F12 stay the browser's (full screen, developer tools).
     if (event.code === 'F11' || event.code === 'F12') return;
     event.preventDefault();
-    queue.push({ type, code: event.code || '', key: event.key || '', modifiers: modifiersOf(event) });
+    push(type, event.code || '', event.key || '', modifiersOf(event));
+  }
+
+  // A key event for the program: from the keyboard, or from the page's
+  // keypad (keypad.js) as the keyboard's key would give it.
+  function push(type, code, key, modifiers) {
+    queue.push({ type, code, key, modifiers });
     if (wakeOnKey) wakeOnKey();
   }
 
@@ -55,7 +61,7 @@ const Pentra2Keys = function (canvas, toggleFullscreen) {
   }
 
   return {
-    onCanvas, take, wait,
+    onCanvas, take, push, wait,
     next: () => queue.shift() || null,
     clear: () => { queue.length = 0; },
     // A new run: no keys queued, no waits counted.

@@ -53,6 +53,7 @@ const Pentra2Lists = function (program, drive, canvas) {
       const label = document.createElement('span');
       label.className = 'name';
       label.textContent = name;
+      label.title = name;
       item.append(label,
         button('.PIC', () => download(name, bytes, 'application/octet-stream')),
         button('PNG', () => downloadPng(name, bytes)),
@@ -84,7 +85,9 @@ const Pentra2Lists = function (program, drive, canvas) {
     upload.value = '';
     if (!file) return;
     const bytes = new Uint8Array(await file.arrayBuffer());
-    const result = await Pentra2Pictures.pictureOfUpload(program.module, file.name, bytes);
+    const stored = (await drive.pictures()).map((picture) => picture.name);
+    const choices = { fit: document.getElementById('upload-fit').checked, dither: document.getElementById('upload-dither').checked };
+    const result = await Pentra2Pictures.pictureOfUpload(program.module, file.name, bytes, stored, choices);
     if (result.error) {
       say(file.name + ' was not added: ' + result.error, true);
       return;

@@ -22,6 +22,7 @@
   });
   const terminal = Pentra2Terminal(document.getElementById('console'));
   const keys = Pentra2Keys(canvas, screen.toggleFullscreen);
+  const help = Pentra2Help();
 
   // Before the program runs a key on the canvas or the start button starts it.
   function onKey(event, type) {
@@ -37,6 +38,12 @@
   }
   document.addEventListener('keydown', (event) => onKey(event, 1), true);
   document.addEventListener('keyup', (event) => onKey(event, 2), true);
+  // The on-screen keypad's keys take the keyboard's path; before the
+  // program runs a press starts it (not the repeats of a key held since).
+  Pentra2Keypad(document.getElementById('keypad'), (type, code, key, modifiers, repeat) => {
+    if (program.running) keys.push(type, code, key, modifiers);
+    else if (type === 1 && !repeat && program.module) start();
+  });
 
   const sound = Pentra2Sound();
   const drive = Pentra2Drive(program);
@@ -48,6 +55,7 @@
     ended = false;
     startArmed = false;
     startButton.hidden = true;
+    help.visited();
     statusText.textContent = '';
     sound.open();
     terminal.clear();
@@ -131,5 +139,6 @@
     drive.watch(m.FS);
     lists.showPictures();
     lists.showJournals();
+    help.showPalette(Pentra2Pictures.defaultColours(m));
   });
 })();

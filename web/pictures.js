@@ -158,19 +158,21 @@ const Pentra2Pictures = (function () {
     return { width: bitmap.width, height: bitmap.height, rgba: new Uint8Array(image.data.buffer) };
   }
 
-  // The name an upload is stored under: its name as a picture name when the
-  // program's Load can open it, otherwise one made of its letters and digits.
-  function pictureName(module, fileName) {
-    const base = fileName.replace(/\.[^.]*$/, '').toUpperCase();
-    const wanted = base + '.PIC';
-    if (withString(module, wanted, (ptr) => module._pentra2_loadable_name(ptr))) return { name: wanted };
-    const made = (base.replace(/[^A-Z0-9_]/g, '').slice(0, 8) || 'PICTURE') + '.PIC';
-    return { name: made, note: 'the name ' + fileName + ' is not a picture name of up to 8 characters' };
+  // The name an upload is stored under beside the stored pictures, as
+  // pentra2-pic from-png --out-dir names it (the program's own rule).
+  function pictureName(module, fileName, storedNames) {
+    const stem = fileName.replace(/\.[^.]*$/, '');
+    const name = withString(module, stem, (stemPtr) => withString(module, storedNames.join('\n'),
+      (storedPtr) => call(module, 'pentra2_picture_name', stemPtr, storedPtr)));
+    if (!module._pentra2_name_shortened()) return { name };
+    return { name, note: 'the name ' + fileName + ' is not a picture name of up to 8 characters' };
   }
 
-  // An uploaded file as the bytes of a picture file, or why it is refused.
-  async function pictureOfUpload(module, fileName, bytes) {
-    const { name, note } = pictureName(module, fileName);
+  // An uploaded file as the bytes of a picture file, or why it is refused;
+  // a PNG's colours as from-png maps them, with its --fit and --dither when
+  // choices.fit and choices.dither.
+  async function pictureOfUpload(module, fileName, bytes, storedNames, choices) {
+    const { name, note } = pictureName(module, fileName, storedNames);
     if (!isPng(bytes)) {
       const checked = pictureImage(module, bytes);
       if (checked.error) return { error: 'it is neither a picture file nor a PNG (' + checked.error + ')' };
@@ -189,12 +191,12 @@ const Pentra2Pictures = (function () {
         withBytes(module, palette && palette.palette, (plte) =>
           withString(module, kScratchPicture, (out) =>
             call(module, 'pentra2_picture_from_png', decoded.width, decoded.height, rgba, indices, plte,
-                 palette ? palette.palette.length / 3 : 0, out)))));
+                 palette ? palette.palette.length / 3 : 0, choices.fit ? 1 : 0, choices.dither ? 1 : 0, out)))));
     if (error) return { error };
     const picture = module.FS.readFile(kScratchPicture);
     module.FS.unlink(kScratchPicture);
     return { name, note, bytes: picture };
   }
 
-  return { pictureImage, indexedPng, pictureOfUpload };
+  return { pictureImage, indexedPng, pictureOfUpload, defaultColours };
 })();

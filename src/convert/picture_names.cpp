@@ -1,7 +1,6 @@
 #include "convert/picture_names.h"
 
 #include <system_error>
-#include <vector>
 
 #include "convert/host_data_file.h"
 #include "device/short_names.h"
@@ -10,19 +9,24 @@
 namespace fs = std::filesystem;
 
 FolderNames folderNamesOf(const fs::path& folder) {
-  FolderNames names;
   std::vector<std::string> shown;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
-    if (name.starts_with(".")) continue;
-    shown.push_back(name);
+    if (!name.starts_with(".")) shown.push_back(name);
+  }
+  return folderNamesOf(shown);
+}
+
+FolderNames folderNamesOf(const std::vector<std::string>& fileNames) {
+  FolderNames names;
+  for (const std::string& name : fileNames) {
     if (!fitsShortName(name)) continue;
     auto [entry, added] = names.try_emplace(upperCase(name), name);
     // The one Load takes: the first in byte order.
     if (!added && name < entry->second) entry->second = name;
   }
-  for (const auto& [hostName, alias] : shortAliases(shown)) names.try_emplace(alias, hostName);
+  for (const auto& [hostName, alias] : shortAliases(fileNames)) names.try_emplace(alias, hostName);
   return names;
 }
 

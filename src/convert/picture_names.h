@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The names a folder shows the program, each with the host name it opens:
 // the names of its files in upper case, and the short aliases of those
@@ -12,6 +13,9 @@
 using FolderNames = std::map<std::string, std::string>;
 
 FolderNames folderNamesOf(const std::filesystem::path& folder);
+
+// The names a folder holding files of these names (not hidden ones) shows.
+FolderNames folderNamesOf(const std::vector<std::string>& fileNames);
 
 struct PictureName {
   std::string name;

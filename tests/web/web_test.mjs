@@ -1,14 +1,16 @@
 // The web page in headless chromium against pentra2-headless: the same key
 // scripts give the same screens, a saved picture survives a reload, the
 // tune's tone log and sound schedule, uploads and downloads of pictures,
-// the key journal of a run replayed by the runner.
+// the key journal of a run replayed by the runner; on touch screens the
+// keypad's taps give the runner's screens and the page fits the width; the
+// key card and palette; the page offline after one visit.
 // Also prints the page's start time, size, key latency and idle CPU use.
 // The checks are named cases, run in order and each reported ok or FAIL by
 // its name; each starts in a browser profile of its own (no pictures, no
 // journals, no settings) with a folder of its own. WEB_TEST_CASE=NAME runs
 // that case alone.
 // usage: node web_test.mjs URL BUILD_DIR REPO_DIR
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -120,9 +122,9 @@ let context = null;
 let page = null;
 // A browser profile of its own (storage, downloads) and its page, in place
 // of the one before.
-async function freshProfile() {
+async function freshProfile(options = { viewport: { width: 1000, height: 900 } }) {
   if (context) await context.close();
-  context = await browser.newContext({ viewport: { width: 1000, height: 900 }, acceptDownloads: true });
+  context = await browser.newContext({ ...options, acceptDownloads: true });
   page = await context.newPage();
   page.on('pageerror', (error) => check(false, 'no script error on the page: ' + error.message));
 }
@@ -275,6 +277,92 @@ async function loadListAfterSession(keepJournal) {
   return pageFrame();
 }
 
+// --- Touch screens.
+
+// A phone's or tablet's browser: touch events, the mobile viewport.
+function touchScreen(width, height) {
+  return { viewport: { width, height }, hasTouch: true, isMobile: true };
+}
+
+// The page no wider than the viewport, and the screen and the keypad in it.
+async function fitsTheWidth(what) {
+  const sizes = await page.evaluate(() => {
+    const inWidth = (element) => {
+      const box = element.getBoundingClientRect();
+      return box.width > 0 && box.left >= 0 && box.right <= innerWidth;
+    };
+    return { scroll: document.documentElement.scrollWidth, viewport: innerWidth,
+             screen: inWidth(document.querySelector('#screen')), keypad: inWidth(document.querySelector('#keypad')) };
+  });
+  check(sizes.scroll <= sizes.viewport && sizes.screen && sizes.keypad,
+        `${what}: the page fits the width, the screen and the keypad in view (${JSON.stringify(sizes)})`);
+}
+
+async function centreOf(selector) {
+  await page.locator(selector).scrollIntoViewIfNeeded();
+  const box = await page.locator(selector).boundingBox();
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+// The keypad's key for a key of pageKeys.
+function keypadCode(key) {
+  const named = { Space: 'Space', Enter: 'Enter', Escape: 'Escape', Backspace: 'Backspace', '+': 'Equal', '-': 'Minus' };
+  if (named[key]) return named[key];
+  return /^\d$/.test(key) ? 'Digit' + key : 'Key' + key.toUpperCase();
+}
+
+// A key script tapped on the keypad with the browser's touch screen.
+async function tapKeys(script) {
+  for (const key of pageKeys(script)) {
+    const { x, y } = await centreOf(`#keypad button[data-code="${keypadCode(key)}"]`);
+    await page.touchscreen.tap(x, y);
+  }
+}
+
+// A keypad key held down by a finger for ms.
+async function holdKey(key, ms) {
+  const { x, y } = await centreOf(`#keypad button[data-code="${keypadCode(key)}"]`);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+  await page.waitForTimeout(ms);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+
+// A house: its walls and floor, then the roof from the bottom left corner.
+const house = ' 666666  222222  444444  888888  666888  666222 ';
+
+// --- The help.
+
+// The key card's lines as the page shows them: groups and [keys, what they do].
+function keyCardLines() {
+  return fs.readFileSync(path.join(repo, 'src', 'host', 'help', 'key_card.txt'), 'utf8').split('\n')
+    .filter((line) => line.startsWith('## ') || (line.includes('\t') && !line.startsWith('#')))
+    .map((line) => (line.startsWith('## ') ? line.slice(3) : line));
+}
+
+async function shownKeyCard() {
+  return page.evaluate(() => [...document.querySelectorAll('#key-card h3, #key-card dt')]
+    .map((e) => (e.tagName === 'DT' ? e.textContent + '\t' + e.nextElementSibling.textContent : e.textContent)));
+}
+
+// The page's python server, of its own, for a case that stops it.
+async function ownServer() {
+  const port = 20000 + Math.floor(Math.random() * 20000);
+  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory',
+                                   path.join(repo, 'build-web')], { stdio: 'ignore' });
+  const address = `http://127.0.0.1:${port}/`;
+  for (let i = 0; i < 100; ++i) {
+    if (await fetch(address).then(() => true, () => false)) break;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  const stop = () => new Promise((resolve) => {
+    server.on('exit', resolve);
+    server.kill();
+  });
+  return { address, stop };
+}
+
 // --- The cases.
 
 const cases = [
@@ -404,25 +492,42 @@ const cases = [
   },
   {
     // Uploads while the program runs: a PNG becomes the converter's picture
-    // file under a name Load opens; a file that is neither is refused and
-    // nothing changes.
+    // file under the name from-png --out-dir gives it in a folder of the
+    // stored pictures, with --fit and --dither when those are ticked; a
+    // file that is neither is refused and nothing changes. A long name
+    // keeps clear of its row's buttons.
     name: 'uploads',
     run: async () => {
       await openAndStart();
       const savedPic = path.join(savedByRunner(), 'pxpic', 'WEBTEST.PIC');
-      const listBefore = await page.locator('#picture-list').textContent();
       const rgbPng = path.join(caseFolder, 'a sunny valley.png');
-      execFileSync(converter, ['to-png', savedPic, rgbPng, '--scale', '2']);
-      await page.setInputFiles('#upload', rgbPng);
-      await page.waitForFunction(() => /added as/.test(document.querySelector('#message').textContent));
-      const expected = path.join(caseFolder, 'EXPECTED.PIC');
-      execFileSync(converter, ['from-png', rgbPng, expected]);
-      check(fs.readFileSync(await download('ASUNNYVA.PIC', '.PIC')).equals(fs.readFileSync(expected)),
-            'a PNG upload is stored as pentra2-pic from-png converts it, as ASUNNYVA.PIC');
+      execFileSync(converter, ['to-png', savedPic, rgbPng, '--scale', '4']);
+      const outDir = path.join(caseFolder, 'converted');
+      // The converter's picture of the PNG in outDir with these options: its name and bytes.
+      const converted = (options) => {
+        const before = new Set(fs.existsSync(outDir) ? fs.readdirSync(outDir) : []);
+        execFileSync(converter, ['from-png', rgbPng, '--out-dir', outDir, ...options], { stdio: 'ignore' });
+        const name = fs.readdirSync(outDir).find((n) => !before.has(n));
+        return { name, bytes: fs.readFileSync(path.join(outDir, name)) };
+      };
+      for (const [fit, dither] of [[false, false], [true, true], [true, false]]) {
+        const expected = converted([...(fit ? ['--fit'] : []), ...(dither ? ['--dither'] : [])]);
+        await page.setChecked('#upload-fit', fit);
+        await page.setChecked('#upload-dither', dither);
+        await page.evaluate(() => { document.querySelector('#message').textContent = ''; });
+        await page.setInputFiles('#upload', rgbPng);
+        await page.waitForFunction(() => /added as/.test(document.querySelector('#message').textContent));
+        const what = `a PNG upload${fit ? ' with --fit' : ''}${dither ? ' with --dither' : ''}`;
+        check(fs.readFileSync(await download(expected.name, '.PIC')).equals(expected.bytes),
+              `${what} is stored as pentra2-pic from-png --out-dir converts it, as ${expected.name}`);
+      }
+      const row = page.locator('#picture-list li', { hasText: 'ASUNNY~1.PIC' });
+      const [label, firstButton] = [await row.locator('.name').boundingBox(), await row.getByRole('button').first().boundingBox()];
+      check(label.x + label.width <= firstButton.x, 'a shortened name ends before the buttons of its row');
       await page.setInputFiles('#upload', { name: 'notes.pic', mimeType: 'text/plain', buffer: Buffer.from('hello\r\nworld\r\n') });
       await page.waitForFunction(() => /not added/.test(document.querySelector('#message').textContent));
       const listAfter = await page.locator('#picture-list').textContent();
-      check(listAfter === listBefore.replace('WEBTEST.PIC', 'ASUNNYVA.PIC') || (listAfter.includes('ASUNNYVA.PIC') && !listAfter.includes('NOTES.PIC')),
+      check(listAfter.includes('ASUNNY~3.PIC') && !listAfter.includes('NOTES.PIC') && !listAfter.includes('notes.pic'),
             'a file that is no picture is refused: ' + await page.locator('#message').textContent());
     },
   },
@@ -554,6 +659,161 @@ const cases = [
       const cut = fs.readFileSync(await downloadOf(page.locator('#journal-list li', { hasText: newest.name }).getByRole('button'), newest.name), 'utf8');
       check(/^(\{wait \d+\})?\{Enter\}\n(\{wait \d+\})?6\n(\{wait \d+\})?6\n(\{wait \d+\})?6\n$/.test(cut),
             'a journal is kept key by key: after a reload in the middle of a run it holds every key: ' + JSON.stringify(cut));
+    },
+  },
+  {
+    // On a phone upright and on its side: the page fits the width; the
+    // keypad's taps get past the title, draw a house, answer the colour's
+    // question, and a held move repeats as a held key does; a name typed
+    // with the device's keyboard and the border tapped save the picture:
+    // the same screens and file as the runner's with the same keys.
+    name: 'touch',
+    run: async () => {
+      for (const [width, height] of [[390, 844], [844, 390]]) {
+        const size = `${width}x${height}`;
+        await freshProfile(touchScreen(width, height));
+        await page.goto(url);
+        await page.waitForFunction(() => window.pentra2 && document.querySelector('#picture-list').childNodes.length > 0);
+        await fitsTheWidth(size + ' before the start');
+        const start = await centreOf('#start');
+        await page.touchscreen.tap(start.x, start.y);
+        await page.evaluate(() => window.pentra2.started);
+        await page.waitForFunction(() => window.pentra2.waits() > 40);
+        await tapKeys('{Enter}');
+        await settled();
+        samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}').frame, size + ': a tap on Enter gets past the title');
+        const drawn = '{Enter}' + house + 'c12{Enter}';
+        await tapKeys(drawn.slice('{Enter}'.length));
+        await settled();
+        samePixels(await pageFrame(), runHeadless(drawingFolder(), drawn).frame, size + ': a house drawn and a colour asked for with taps');
+        await page.screenshot({ path: path.join(caseFolder, `house-${size}.png`) });
+        await holdKey('6', 700);
+        await settled();
+        const held = await pageFrame();
+        const moves = [2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14].find((n) => {
+          const frame = runHeadless(drawingFolder(), drawn + '6'.repeat(n)).frame;
+          return Buffer.from(frame.pixels).equals(Buffer.from(held.pixels));
+        });
+        check(moves !== undefined, `${size}: a move held down repeats (${moves} moves, as the runner's)`);
+        const keysSoFar = drawn + '6'.repeat(moves || 1);
+        await tapKeys('s');
+        const field = await centreOf('#keypad-text');
+        await page.touchscreen.tap(field.x, field.y);
+        // A letter typed too many and rubbed out.
+        await page.keyboard.type('touchx');
+        await page.keyboard.press('Backspace');
+        await page.keyboard.press('Enter');
+        await tapKeys('2{Enter}');
+        await settled();
+        await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('TOUCH.PIC'));
+        const saved = drawingFolder();
+        samePixels(await pageFrame(), runHeadless(saved, keysSoFar + 'stouchx{Backspace}{Enter}2{Enter}').frame,
+                   size + ': Save with the name typed on the device keyboard and the border tapped');
+        check(fs.readFileSync(await download('TOUCH.PIC', '.PIC')).equals(fs.readFileSync(path.join(saved, 'pxpic', 'TOUCH.PIC'))),
+              size + ': the saved picture is the runner\'s file');
+        await fitsTheWidth(size + ' after the drawing');
+      }
+      for (const [width, height] of [[360, 640], [768, 1024], [1024, 768]]) {
+        await freshProfile(touchScreen(width, height));
+        await page.goto(url);
+        await page.waitForFunction(() => window.pentra2 && document.querySelector('#picture-list').childNodes.length > 0);
+        await page.click('#palette-fold summary');
+        await page.waitForFunction(() => document.querySelectorAll('#palette span').length === 256);
+        await fitsTheWidth(`${width}x${height} with the key card and the palette open`);
+      }
+    },
+  },
+  {
+    // The key card is the file's, group by group and key by key; the
+    // palette is the converter's default palette with each colour's
+    // number; each folds and stays as left; the hint shows until it is
+    // dismissed.
+    name: 'help',
+    run: async () => {
+      await page.goto(url);
+      await page.waitForFunction(() => window.pentra2 && document.querySelector('#picture-list').childNodes.length > 0);
+      check(await page.locator('#hint').isVisible(), 'the first visit shows the hint');
+      check(JSON.stringify(await shownKeyCard()) === JSON.stringify(keyCardLines()) && await page.locator('#key-card').isVisible(),
+            'the key card shows key_card.txt');
+      check(!await page.locator('#palette').isVisible(), 'the palette is folded at first');
+      await page.click('#palette-fold summary');
+      await page.waitForFunction(() => document.querySelectorAll('#palette span').length === 256);
+      const palettePng = path.join(caseFolder, 'palette.png');
+      execFileSync(converter, ['palette', palettePng]);
+      const wanted = readIndexedPng(palettePng).palette.map(([r, g, b], i) => `${i} rgb(${r}, ${g}, ${b})`);
+      const shown = await page.evaluate(() => [...document.querySelectorAll('#palette span')]
+        .map((cell) => cell.textContent + ' ' + cell.style.background));
+      check(await page.locator('#palette').isVisible() && JSON.stringify(shown) === JSON.stringify(wanted),
+            `the palette shows the 256 colours of pentra2-pic palette with their numbers (${shown.length} shown)`);
+      await page.click('#key-card-fold summary');
+      check(!await page.locator('#key-card').isVisible(), 'the key card folds');
+      // The fold is kept once its toggle event has run.
+      await page.waitForFunction(() => /"keys":false/.test(localStorage.getItem('pentra2.help')));
+      await page.reload();
+      await page.waitForFunction(() => window.pentra2 && document.querySelector('#palette').childNodes.length > 0);
+      const after = [!await page.locator('#key-card').isVisible(), await page.locator('#palette').isVisible(),
+                     await page.locator('#hint').isVisible()];
+      check(after.every(Boolean), 'after a reload the folds are as left, the hint is still there ' + JSON.stringify(after));
+      await page.click('#hint-close');
+      await page.reload();
+      await page.waitForFunction(() => window.pentra2);
+      check(!await page.locator('#hint').isVisible(), 'a dismissed hint stays away');
+    },
+  },
+  {
+    // Opened as a file the page says in one line how to serve it.
+    name: 'file-page',
+    run: async () => {
+      const filePage = await context.newPage();
+      await filePage.goto('file://' + path.join(repo, 'build-web', 'index.html'));
+      const line = await filePage.evaluate(() => ({
+        text: document.querySelector('#hint-text').textContent,
+        lines: document.querySelector('#hint-text').getClientRects().length,
+        shown: !document.querySelector('#hint').hidden,
+        startDisabled: document.querySelector('#start').disabled,
+      }));
+      check(line.shown && line.lines === 1 && line.text.includes('scripts/web --serve') && line.startDisabled,
+            'a page opened as a file says in one line to use scripts/web --serve: ' + line.text);
+      await filePage.close();
+    },
+  },
+  {
+    // After one visit the page opens and runs with its server stopped; the
+    // browser finds it installable.
+    name: 'offline',
+    run: async () => {
+      const server = await ownServer();
+      try {
+        await page.goto(server.address);
+        await page.waitForFunction(() => window.pentra2 && document.querySelector('#picture-list').childNodes.length > 0);
+        // The service worker controls the page once it has kept the files.
+        await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 10000 });
+        const cdp = await context.newCDPSession(page);
+        // The driver's profiles are incognito ones, where no page installs.
+        const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+        const { errors, data } = await cdp.send('Page.getAppManifest');
+        await cdp.detach();
+        const refusals = installabilityErrors.filter((e) => e.errorId !== 'in-incognito');
+        check(refusals.length === 0 && errors.length === 0 && JSON.parse(data).icons.length > 0,
+              'the page has a manifest and is installable ' + JSON.stringify([refusals, errors]));
+      } finally {
+        await server.stop();
+      }
+      check(!await fetch(server.address).then(() => true, () => false), 'the server is stopped');
+      await page.reload();
+      await page.waitForFunction(() => window.pentra2 && document.querySelector('#picture-list').childNodes.length > 0);
+      await page.click('#start');
+      await page.evaluate(() => window.pentra2.started);
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      const title = await page.evaluate(() => {
+        const f = window.pentra2.frame();
+        return { ...f, pixels: Array.from(f.pixels), waits: window.pentra2.waits() };
+      });
+      samePixels(title, runHeadless(drawingFolder(), `{wait ${title.waits - 1}}`).frame, 'offline, the page runs: the title as in the runner');
+      check(JSON.stringify(await shownKeyCard()) === JSON.stringify(keyCardLines()), 'offline, the key card is there');
+      await typeKeys(drawing);
+      await settled();
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), drawing).frame, 'offline, the drawing as in the runner');
     },
   },
 ];

@@ -1,22 +1,28 @@
 // The picture list's conversions for the page, with the converter's own
 // code: a picture file's pixels for a PNG download, a decoded PNG as a
-// picture file for an upload, and the check of an uploaded picture file.
-// Each returns "" or why it failed; the page decodes and encodes PNG.
+// picture file for an upload and the name it is stored under, and the
+// check of an uploaded picture file. Each returns "" or why it failed; the
+// page decodes and encodes PNG.
 #include <emscripten.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "convert/colour_rows.h"
 #include "convert/faults.h"
 #include "convert/host_data_file.h"
 #include "convert/nearest_colour.h"
+#include "convert/picture_names.h"
 #include "convert/picture_rows.h"
+#include "convert/screen_fit.h"
 #include "png/png_image.h"
 
 namespace {
 
 std::string failure;
 IndexedImage shown;
+PictureName named;
 
 template <typename Step>
 const char* reported(Step step) {
@@ -50,12 +56,12 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* pentra2_image_pixels() { return shown.p
 EMSCRIPTEN_KEEPALIVE const PngColour* pentra2_default_colours() { return defaultPngColours().data(); }
 
 // A decoded PNG (rgba; for a palette PNG also its indices and PLTE, else
-// null and 0) as a picture file at out, centred on the canvas as
-// pentra2-pic from-png does.
+// null and 0) as a picture file at out, centred on the canvas, as
+// pentra2-pic from-png does with --fit and --dither when fit and dither.
 EMSCRIPTEN_KEEPALIVE const char* pentra2_picture_from_png(int width, int height, const std::uint8_t* rgba,
                                                            const std::uint8_t* indices,
                                                            const PngColour* palette, int paletteSize,
-                                                           const char* out) {
+                                                           int fit, int dither, const char* out) {
   return reported([&] {
     PngImage png;
     png.width = width;
@@ -67,11 +73,31 @@ EMSCRIPTEN_KEEPALIVE const char* pentra2_picture_from_png(int width, int height,
       png.indices.assign(indices, indices + count);
       png.palette.assign(palette, palette + paletteSize);
     }
-    imageToPicture(defaultColoursOf(png), out, std::nullopt, "the upload", Existing::Replace);
+    if (fit) {
+      const ImageSize size = fittedSize(width, height);
+      if (size.width != width || size.height != height) png = resampled(png, size);
+    }
+    const IndexedImage image = mapColours(png, ColourMapping{.dither = dither != 0}).image;
+    imageToPicture(image, out, std::nullopt, "the upload", Existing::Replace);
   });
 }
 
-// Whether the program's Load opens a file of this name.
-EMSCRIPTEN_KEEPALIVE int pentra2_loadable_name(const char* name) { return loadableName(name) ? 1 : 0; }
+// The name an upload of this stem (its name without the extension) is
+// stored under beside the stored pictures (their names, one a line), as
+// pentra2-pic from-png --out-dir names it; pentra2_name_shortened tells
+// whether it is not the upload's own name.
+EMSCRIPTEN_KEEPALIVE const char* pentra2_picture_name(const char* stem, const char* stored) {
+  std::vector<std::string> fileNames;
+  for (std::string_view rest = stored; !rest.empty();) {
+    const std::size_t end = rest.find('\n');
+    fileNames.emplace_back(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+  }
+  FolderNames names = folderNamesOf(fileNames);
+  named = pictureNameFor(stem, names);
+  return named.name.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE int pentra2_name_shortened() { return named.shortened ? 1 : 0; }
 
 }  // extern "C"

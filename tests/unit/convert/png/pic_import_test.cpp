@@ -301,6 +301,8 @@ TEST(PictureNamesTest, TheFolderNamesAreItsFilesAndTheirAliases) {
   FolderNames names = folderNamesOf(folder.path());
   EXPECT_EQ(names, (FolderNames{{"B.PIC", "B.PIC"}, {"B~1.PIC", "b.pic"}, {"C.PIC", "c.Pic"},
                                 {"KCACHE~1.PIC", "kcachegrind.pic"}}));
+  // The same names from a list of the files (the page's stored pictures).
+  EXPECT_EQ(folderNamesOf(std::vector<std::string>{"kcachegrind.pic", "c.Pic", "b.pic", "B.PIC"}), names);
 }
 
 // An output that exists is refused, or replaced when asked; in both cases
