@@ -399,6 +399,39 @@ square 109 210 53 137
 tall 147 172 -1 200
 END
 
+# --fit canvas: the image fitted inside the canvas frame, centred in it or
+# at --at; "--fit screen" is --fit. The editor's Load draws it there: the
+# screen shows the picture inside its bounds, which lie within the frame,
+# and the empty editor screen everywhere else.
+mkdir -p "$work/canvas/pxdat" "$work/canvas/pxpic"
+cp "$source_dir/pxdat/PENTRA2.DAT" "$work/canvas/pxdat/"
+(cd "$work" && "$runner" --dir canvas --keys '{Enter}{snap canvas_blank.png}q' >/dev/null 2>&1)
+$make_png "$work/wide.png" 1000 100 ramp
+$make_png "$work/screenful.png" 320 200 ramp
+while read -r name x0 x1 y0 y1 args; do
+  bounds="$x0 $x1 $y0 $y1"
+  run "canvas_$name" from-png $args "canvas/pxpic/$name.PIC"
+  expect_status "canvas_$name" 0
+  [[ ! -s "$work/canvas_$name.err" ]] || fail "canvas_$name: $(cat "$work/canvas_$name.err")"
+  read -r min_x max_x min_y max_y < <(head -n 4 "$work/canvas/pxpic/$name.PIC" | tr -d '\r' | xargs)
+  [[ "$min_x $max_x $min_y $max_y" == "$bounds" ]] || fail "canvas_$name: bounds $min_x $max_x $min_y $max_y, expected $bounds"
+  ((min_x >= 5 && max_x <= 314 && min_y >= 25 && max_y <= 165)) ||
+    fail "canvas_$name: bounds $min_x $max_x $min_y $max_y leave the frame from (5, 25) to (314, 165)"
+  (cd "$work" && "$runner" --dir canvas --keys "{Enter}l$name{Enter}{snap canvas_$name.png}q" >/dev/null 2>&1)
+  screen loaded-matches "$work/canvas/pxpic/$name.PIC" "$work/canvas_$name.png" "$work/canvas_blank.png" ||
+    fail "canvas_$name: the loaded picture is not where its bounds say"
+done <<'END'
+vga 48 271 25 165 vga.png --fit canvas
+wide 5 314 81 108 wide.png --fit=canvas
+tall 150 168 25 165 tall.png --fit canvas --dither
+square 109 210 53 137 square.png --fit canvas
+full 25 293 25 165 screenful.png --fit canvas
+corner 5 273 25 165 screenful.png --at 6 26 --fit canvas
+END
+run fit_screen from-png vga.png Fscreen.PIC --fit screen
+cmp -s "$work/Fscreen.PIC" "$work/Fvga.PIC" || fail "fit_screen: --fit screen differs from --fit"
+expect_usage_error fit_wall from-png vga.png x.PIC --fit=wall
+
 # Off the screen: a warning, and the picture is written all the same.
 while read -r name line args; do
   run "place_$name" from-png $args "P$name.PIC"
