@@ -340,6 +340,46 @@ mkdir -p "$work/self"
 cp "$work/a.png" "$work/self/x.png"
 expect_error own_batch "pentra2-pic: self/x.png: is the input file; not written over" to-png self/x.png --out-dir self --force
 
+# No write goes through a link. A link at the output's name is refused as
+# any file is, and with --force replaced by the output, its target left as
+# it was, by every command.
+mkdir -p "$work/links" "$work/links_tmp"
+while read -r name args; do
+  printf 'victim' >"$work/links/victim"
+  ln -sfn victim "$work/links/$name"
+  expect_error "link_$name" "pentra2-pic: links/$name: exists already (--force replaces it)" $args "links/$name"
+  run "link_force_$name" $args "links/$name" --force
+  expect_status "link_force_$name" 0
+  [[ $(cat "$work/links/victim") == victim ]] || fail "link_force_$name: written through the link"
+  [[ -f $work/links/$name && ! -L $work/links/$name ]] || fail "link_force_$name: the link is still there"
+done <<'END'
+L.PIC from-png a.png --at 100 50
+L.png to-png A.PIC
+L.gpl palette
+S.png palette
+L.DAT title a.png
+END
+cmp -s "$work/links/L.PIC" "$work/A.PIC" || fail "link_force_L.PIC: not A.PIC byte for byte"
+# A dangling link at a hidden name the converter is about to choose (its
+# pid in it): a temporary file beside the output, the copy of standard input
+# or of standard output in TMPDIR. The file is made elsewhere, never at the
+# link's target. The link is planted by the shell that then becomes
+# pentra2-pic, so PID is known.
+while read -r name link input out args; do
+  rm -f "$work/links/made" "$work/links/$out"
+  (cd "$work" && TMPDIR=$work/links_tmp bash -c 'ln -s "$0" "${1//PID/$$}" && shift && exec "$@"' \
+    "$work/links/made" "$link" "$pic" $args <"$work/$input" >"$work/$name.out" 2>"$work/$name.err")
+  echo $? >"$work/$name.status"
+  expect_status "$name" 0
+  [[ ! -e $work/links/made ]] || fail "$name: a file was made through the link at $link"
+  [[ -n $(compgen -G "$work/${link//PID/*}") ]] || fail "$name: the link at $link is gone"
+  cmp -s "$work/$out" "$work/A.PIC" || cmp -s "$work/$out" "$work/a.png" || fail "$name: $out is not the conversion"
+done <<'END'
+beside links/.P.PIC.PID.0 A.PIC links/P.PIC from-png a.png links/P.PIC --at 100 50
+stdout links_tmp/.pentra2-pic-PID-0 A.PIC stdout.out to-png A.PIC -
+stdin links_tmp/.pentra2-pic-PID-0 a.png links/I.PIC from-png - links/I.PIC --at 100 50
+END
+
 # "-": standard input and standard output, one file each way or both.
 (cd "$work" && "$pic" to-png - - <A.PIC | "$pic" from-png - - --at 100 50 >stdio.PIC 2>stdio.err)
 cmp -s "$work/stdio.PIC" "$work/A.PIC" || fail "stdio: PIC -> PNG -> PIC through pipes: $(cat "$work/stdio.err")"

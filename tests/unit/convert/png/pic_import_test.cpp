@@ -317,9 +317,7 @@ TEST(OutputFileTest, AnExistingFileIsRefusedUnlessReplaced) {
   TempFolder folder;
   fs::path out = folder / "out.txt";
   std::ofstream(out) << "old";
-  auto writeNew = [](const fs::path& file) {
-    writeFileInPlace(file, [](const fs::path& temporary) { std::ofstream(temporary) << "new"; });
-  };
+  auto writeNew = [](const fs::path& temporary) { std::ofstream(temporary) << "new"; };
   try {
     writeOutputFile(out, Existing::Refuse, writeNew);
     ADD_FAILURE() << "replaced without asking";
