@@ -90,30 +90,9 @@ void DataFile::writeLine(std::string_view text, ErrorSite site) {
   append(" \r\n", site);
 }
 
-// The line of a whole number below 10^7 (every pixel and bound of a
-// picture) into the kLineMax bytes at line: the sign place, the digits,
-// " \r\n", the very bytes the number text gives. Its length, or 0 for any
-// other number.
-std::size_t DataFile::wholeNumberLine(float v, char* line) {
-  if (!(v > -1e7f && v < 1e7f)) return 0;
-  const int whole = static_cast<int>(v);
-  if (static_cast<float>(whole) != v) return 0;
-  line[0] = whole < 0 ? '-' : ' ';
-  char* end = std::to_chars(line + 1, line + kLineMax, whole < 0 ? -whole : whole).ptr;
-  std::memcpy(end, " \r\n", 3);
-  return static_cast<std::size_t>(end + 3 - line);
-}
-
-void DataFile::writeNumber(float v, ErrorSite site) {
+// Any number (writeNumber made the common line already when it could).
+void DataFile::writeAnyNumber(float v, ErrorSite site) {
   requireWriting(site);
-  // Made in the buffer itself where a whole line has room.
-  if (buffer_.size() - position_ >= kLineMax) {
-    if (std::size_t length = wholeNumberLine(v, buffer_.data() + position_)) {
-      position_ += length;
-      if (position_ == buffer_.size()) flush(site);
-      return;
-    }
-  }
   char line[kLineMax];
   if (std::size_t length = wholeNumberLine(v, line)) return append(std::string_view(line, length), site);
   char text[kNumberTextMax];

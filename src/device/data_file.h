@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -43,7 +45,18 @@ class DataFile {
 
   void openForReading(std::string_view name, ErrorSite site);
   void openForWriting(std::string_view name, ErrorSite site);
-  void writeNumber(float v, ErrorSite site);
+  // The line of a whole number is made in the buffer itself where it has
+  // room, without a call: a picture is written a number at a time.
+  void writeNumber(float v, ErrorSite site) {
+    if (mode_ == Mode::Writing && buffer_.size() - position_ >= kLineMax) {
+      if (std::size_t length = wholeNumberLine(v, buffer_.data() + position_)) {
+        position_ += length;
+        if (position_ == buffer_.size()) flush(site);
+        return;
+      }
+    }
+    writeAnyNumber(v, site);
+  }
   void writeInt16(std::int16_t v, ErrorSite site);
   // The line of a whole number that lies wholly in the buffer is taken here,
   // without a call: a picture is read a number at a time.
@@ -73,6 +86,7 @@ class DataFile {
 
   static std::size_t wholeNumberLine(float v, char* line);
   bool takeWholeNumberLine(NumberTarget target, double& value);
+  void writeAnyNumber(float v, ErrorSite site);
   double readAnyNumber(NumberTarget target, ErrorSite site);
   bool atEndOfHostFile(ErrorSite site);
 
@@ -100,6 +114,20 @@ class DataFile {
   bool hostEnd_ = false;      // the host file has no more bytes
   std::array<char, kItemLimit> item_{};
 };
+
+// The line of a whole number below 10^7 (every pixel and bound of a
+// picture) into the kLineMax bytes at line: the sign place, the digits,
+// " \r\n", the very bytes the number text gives. Its length, or 0 for any
+// other number.
+inline std::size_t DataFile::wholeNumberLine(float v, char* line) {
+  if (!(v > -1e7f && v < 1e7f)) return 0;
+  const int whole = static_cast<int>(v);
+  if (static_cast<float>(whole) != v) return 0;
+  line[0] = whole < 0 ? '-' : ' ';
+  char* end = std::to_chars(line + 1, line + kLineMax, whole < 0 ? -whole : whole).ptr;
+  std::memcpy(end, " \r\n", 3);
+  return static_cast<std::size_t>(end + 3 - line);
+}
 
 // A line of a whole number of up to 9 digits lying wholly in the buffer
 // (blanks, an optional "-", the digits, blanks, CR LF), taken in one go with
