@@ -2,7 +2,10 @@
 // of a file of the same size and against the least a program must do to
 // write and read the same lines with the same 512-byte system calls: writing
 // and reading a picture should be bound by the file system, not by the
-// number text.
+// number text. The reference of Save + reload is the plain C program of
+// plain_picture.c (digits by hand, fsync and rename, as Save replaces a
+// picture); the minimal 512-byte program formats with snprintf and writes
+// in place.
 //
 // Picture benchmarks report lines/s (one line per pixel value) and bytes/s;
 // the copy benchmarks report bytes/s of the same file, so the ratio of the
