@@ -2,7 +2,10 @@
 // of a file of the same size and against the least a program must do to
 // write and read the same lines with the same 512-byte system calls: writing
 // and reading a picture should be bound by the file system, not by the
-// number text.
+// number text. The reference of Save + reload is the plain C program of
+// plain_picture.c (digits by hand, fsync and rename, as Save replaces a
+// picture); the minimal 512-byte program formats with snprintf and writes
+// in place.
 //
 // Picture benchmarks report lines/s (one line per pixel value) and bytes/s;
 // the copy benchmarks report bytes/s of the same file, so the ratio of the
@@ -19,12 +22,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <new>
 #include <string>
 
 #include "device/devices.h"
 #include "counted_transfer.h"
+#include "plain_picture.h"
 #include "fake_host.h"
 #include "storage/picture_file.h"
 #include "temp_folder.h"
@@ -168,47 +173,7 @@ class Minimal512 {
     ::close(fd_);
   }
 
-  void reload(const char* path) {
-    open(path, O_RDONLY);
-    std::fill(screen_.begin(), screen_.end(), 0);
-    std::array<int, 4> bounds{};
-    long count = 0;
-    int x = 0, y = 0;
-    auto put = [&](int value) {
-      if (count < 4) {
-        bounds[static_cast<std::size_t>(count++)] = value;
-        x = bounds[0];
-        y = bounds[2] + 1;
-        return;
-      }
-      ++count;
-      if (++x >= bounds[1]) {
-        x = bounds[0] + 1;
-        ++y;
-      }
-      if (value >= 0 && onScreen(x, y)) screen_[std::size_t(y) * 320 + x] = static_cast<std::uint8_t>(value);
-    };
-    int value = 0;
-    bool digits = false, negative = false;
-    ssize_t n;
-    while ((n = ::read(fd_, buffer_.data(), buffer_.size())) > 0) {
-      ++calls_;
-      for (ssize_t i = 0; i < n; ++i) {
-        const char c = buffer_[static_cast<std::size_t>(i)];
-        if (c >= '0' && c <= '9') {
-          value = value * 10 + (c - '0');
-          digits = true;
-        } else if (c == '-') {
-          negative = true;
-        } else {
-          if (digits) put(negative ? -value : value);
-          value = 0;
-          digits = negative = false;
-        }
-      }
-    }
-    ::close(fd_);
-  }
+  void reload(const char* path) { calls_ += static_cast<std::size_t>(plain_reload(path, screen_.data())); }
 
   std::size_t calls() const { return calls_; }
 
@@ -242,7 +207,7 @@ class Minimal512 {
   int fd_ = -1;
 };
 
-std::string contentsOf(const std::string& path) {
+std::string contentsOf(const fs::path& path) {
   std::string text;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) std::abort();
@@ -253,32 +218,68 @@ std::string contentsOf(const std::string& path) {
   return text;
 }
 
+// Whether save and then reload of box leave the same file and the same
+// screen as the program's Save and reload: the reference must do the same
+// work.
+void requireSameWork(benchmark::State& state, Bench& bench, const SaveBox& box,
+                     const std::function<void()>& saveAndReload) {
+  bench.restoreDrawing();
+  saveAndReload();
+  const std::string referenceFile = contentsOf(bench.pictureFile());
+  const std::vector<std::uint8_t> referenceScreen = bench.host.frame.pixels;
+  bench.restoreDrawing();
+  writePicture(bench.dev, kPicture, box);
+  readPicture(bench.dev, "pxpic\\bench.pic");
+  if (contentsOf(bench.pictureFile()) != referenceFile) state.SkipWithError("the reference wrote another file");
+  if (bench.host.frame.pixels != referenceScreen) state.SkipWithError("the reference reloaded another screen");
+}
+
 void BM_Minimal512SaveAndReload(benchmark::State& state) {
   Bench bench;
   const SaveBox box = boxOf(state);
   const std::string path = bench.pictureFile().string();
   Minimal512 minimal(bench.host.frame.pixels);
+  auto saveAndReload = [&] {
+    minimal.save(path.c_str(), box);
+    minimal.reload(path.c_str());
+  };
   allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
     bench.restoreDrawing();
     state.ResumeTiming();
-    minimal.save(path.c_str(), box);
-    minimal.reload(path.c_str());
+    saveAndReload();
   }
   state.counters["calls/run"] = static_cast<double>(minimal.calls()) / static_cast<double>(state.iterations());
   reportLines(state, box, fs::file_size(bench.pictureFile()));
-  // The reference must do the same work: the same file, the same screen.
-  bench.restoreDrawing();
-  minimal.save(path.c_str(), box);
-  const std::string minimalFile = contentsOf(path);
-  minimal.reload(path.c_str());
-  const std::vector<std::uint8_t> minimalScreen = bench.host.frame.pixels;
-  bench.restoreDrawing();
-  writePicture(bench.dev, kPicture, box);
-  readPicture(bench.dev, "pxpic\\bench.pic");
-  if (contentsOf(path) != minimalFile) state.SkipWithError("the minimal program wrote another file");
-  if (bench.host.frame.pixels != minimalScreen) state.SkipWithError("the minimal program reloaded another screen");
+  requireSameWork(state, bench, box, saveAndReload);
+}
+
+// The plain C program of plain_picture.c: the same lines formatted by hand
+// into the same 512-byte writes, written under a temporary name, flushed
+// and renamed into place as the program's Save does, and read back.
+void BM_PlainCSaveAndReload(benchmark::State& state) {
+  Bench bench;
+  const SaveBox box = boxOf(state);
+  const std::string path = bench.pictureFile().string();
+  const std::string temporary = path + ".new";
+  const plain_box bounds{static_cast<int>(box.minX), static_cast<int>(box.maxX), static_cast<int>(box.minY),
+                         static_cast<int>(box.maxY)};
+  long calls = 0;
+  auto saveAndReload = [&] {
+    calls = plain_save(path.c_str(), temporary.c_str(), &bounds, bench.host.frame.pixels.data());
+    calls += plain_reload(path.c_str(), bench.host.frame.pixels.data());
+  };
+  allocations = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench.restoreDrawing();
+    state.ResumeTiming();
+    saveAndReload();
+  }
+  state.counters["calls/run"] = static_cast<double>(calls);
+  reportLines(state, box, fs::file_size(bench.pictureFile()));
+  requireSameWork(state, bench, box, saveAndReload);
 }
 
 // A copy of the same file in 512-byte blocks, the data files' buffer size.
@@ -360,11 +361,13 @@ class SummaryReporter : public benchmark::ConsoleReporter {
       const auto own = milliseconds.find("BM_SaveAndReload" + arg);
       if (own == milliseconds.end()) continue;
       std::printf("Save + reload of %s: %.2f ms", kBoxNames[box], own->second);
-      for (const auto& [name, label] : {std::pair{"BM_Minimal512SaveAndReload", "the minimal 512-byte program"},
-                                        std::pair{"BM_CpCommand", "cp"}, std::pair{"BM_CopyFileFs", "copy_file"}}) {
+      for (const auto& [name, label] :
+           {std::pair{"BM_PlainCSaveAndReload", "the plain C program with fsync and rename"},
+            std::pair{"BM_Minimal512SaveAndReload", "the minimal 512-byte program"},
+            std::pair{"BM_CpCommand", "cp"}, std::pair{"BM_CopyFileFs", "copy_file"}}) {
         const auto reference = milliseconds.find(name + arg);
         if (reference == milliseconds.end()) continue;
-        std::printf("; %s %.2f ms (%.1fx)", label, reference->second, own->second / reference->second);
+        std::printf("; %s %.2f ms (%.2fx)", label, reference->second, own->second / reference->second);
       }
       std::printf("\n");
     }
@@ -379,6 +382,7 @@ BENCHMARK(BM_SavePicture)->Apply(boxes);
 BENCHMARK(BM_ReloadPicture)->Apply(boxes);
 BENCHMARK(BM_SaveAndReload)->Apply(boxes);
 BENCHMARK(BM_Minimal512SaveAndReload)->Apply(boxes);
+BENCHMARK(BM_PlainCSaveAndReload)->Apply(boxes);
 BENCHMARK(BM_CopyFile512)->Apply(boxes);
 BENCHMARK(BM_CopyFileFs)->Apply(boxes);
 BENCHMARK(BM_CpCommand)->Apply(boxes)->UseRealTime();

@@ -19,20 +19,27 @@ foreach(page ${PAGES})
   list(APPEND COMPRESSED ${gz})
   install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
-# The copyright file in Debian's machine-readable form, with the font's
-# licence text taken from its file (from its title line on, each line
-# indented, blank lines as " ."; replaced twice, as the matches in a run of
-# blank lines overlap).
-file(READ src/device/FONT-LICENSE.txt FONT_LICENSE)
-string(FIND "${FONT_LICENSE}" "SIL OPEN FONT LICENSE" licence_start)
-string(SUBSTRING "${FONT_LICENSE}" ${licence_start} -1 FONT_LICENSE)
-string(STRIP "${FONT_LICENSE}" FONT_LICENSE)
-string(REGEX REPLACE "-----+\n" "" FONT_LICENSE "${FONT_LICENSE}")
-string(REPLACE "\n" "\n " FONT_LICENSE " ${FONT_LICENSE}")
-string(REPLACE "\n \n" "\n .\n" FONT_LICENSE "${FONT_LICENSE}")
-string(REPLACE "\n \n" "\n .\n" FONT_LICENSE "${FONT_LICENSE}")
+# The copyright file in Debian's machine-readable form, with the licence
+# texts taken from their files: from the line that starts with FIRST on,
+# each line indented, blank lines as " ." (replaced twice, as the matches in
+# a run of blank lines overlap), rules of dashes left out.
+function(debian_licence_text var file first)
+  file(READ ${file} text)
+  string(FIND "${text}" "${first}" start)
+  string(SUBSTRING "${text}" ${start} -1 text)
+  string(STRIP "${text}" text)
+  string(REGEX REPLACE "-----+\n" "" text "${text}")
+  string(REPLACE "\n" "\n " text " ${text}")
+  string(REPLACE "\n \n" "\n .\n" text "${text}")
+  string(REPLACE "\n \n" "\n .\n" text "${text}")
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+debian_licence_text(FONT_LICENSE src/device/FONT-LICENSE.txt "SIL OPEN FONT LICENSE")
+# The program's own licence, the MIT licence of LICENSE (Debian's name for
+# it is Expat).
+debian_licence_text(MIT_LICENSE LICENSE "Permission is hereby granted")
 configure_file(packaging/copyright.in ${CMAKE_BINARY_DIR}/copyright @ONLY)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/device/FONT-LICENSE.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS src/device/FONT-LICENSE.txt LICENSE)
 
 configure_file(packaging/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
 set(CHANGELOG ${CMAKE_BINARY_DIR}/changelog.gz)
@@ -55,7 +62,9 @@ install(FILES README.md ${CMAKE_BINARY_DIR}/copyright src/device/FONT-LICENSE.tx
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pentra2)
-set(CPACK_PACKAGE_CONTACT "Pentra 2 maintainers <maintainers@users.noreply.c-seed-182759ee.example>")
+# The project itself, at the reserved example.org domain until it has an
+# address of its own; the changelog names the same.
+set(CPACK_PACKAGE_CONTACT "Pentra 2 developers <pentra2@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyboard-driven 256-colour pixel drawing program")
 set(CPACK_PACKAGE_DESCRIPTION
   "Pentra 2 draws on an emulated 320x200 VGA screen with 256 colours, driven

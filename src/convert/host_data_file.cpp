@@ -1,6 +1,7 @@
 #include "convert/host_data_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,127 +18,135 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Makes a new, empty file under a name of its own in folder.
-fs::path newScratchFile(const fs::path& folder) {
-  for (unsigned attempt = 0;; ++attempt) {
-    fs::path path = folder / (".pentra2-pic-" + std::to_string(getpid()) + "-" + std::to_string(attempt));
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd >= 0) {
-      close(fd);
-      return path;
-    }
-    if (errno != EEXIST) throw std::system_error(errno, std::generic_category(), "create");
-  }
+[[noreturn]] void failWith(int err, const char* what) {
+  throw std::system_error(err, std::generic_category(), what);
 }
 
-// A file of the temporary folder, removed with this object.
-class ScratchFile {
- public:
-  ScratchFile() : path_(newScratchFile(fs::temp_directory_path())) {}
-  ~ScratchFile() { unlink(path_.c_str()); }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+// A handle of its own on the folder of handle, for a call that takes one.
+int folderCopy(const Descriptor& folder) {
+  const int copy = fcntl(folder.fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) failWith(errno, "dup");
+  return copy;
+}
 
 void copyBytes(int from, int to) {
   char buffer[1 << 16];
   while (true) {
     ssize_t got = ::read(from, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw std::system_error(errno, std::generic_category(), "read");
+    if (got < 0) failWith(errno, "read");
     if (got == 0) return;
     for (ssize_t done = 0; done < got;) {
       ssize_t put = ::write(to, buffer + done, static_cast<std::size_t>(got - done));
       if (put < 0 && errno == EINTR) continue;
-      if (put < 0) throw std::system_error(errno, std::generic_category(), "write");
+      if (put < 0) failWith(errno, "write");
       done += put;
     }
   }
 }
 
-void copyFile(const fs::path& file, int to) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), "open");
-  try {
-    copyBytes(fd, to);
-  } catch (...) {
-    close(fd);
-    throw;
+// Where an output is written: its folder, opened once, and its name there.
+// Every check, open and rename is made relative to the folder's handle, so
+// a folder on the way swapped for a link cannot send any of them elsewhere.
+struct OutputPlace {
+  Descriptor folder;
+  std::string name;
+  bool existed = false;  // something, a link included, has the name already
+};
+
+// The output path's place, refused as writeOutputFile tells.
+OutputPlace outputPlace(const fs::path& path, Existing existing) {
+  OutputPlace place{Descriptor{::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)},
+                    path.filename().string()};
+  if (place.folder.fd < 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) failOn(path, std::string(errorMessage(error::PathNotFound)));
+    stopWithError(errorCodeOf(err, HostStep::Folder), convert::site::kReplaceOpen);
   }
-  close(fd);
+  if (place.name.empty()) failOn(path, "is a folder, not a file");  // "folder/"
+  struct stat entry {};
+  if (fstatat(place.folder.fd, place.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return place;
+  // A link is only looked through for these checks: the new file replaces
+  // it, and nothing is written through it.
+  struct stat target {};
+  const bool toFolder = fstatat(place.folder.fd, place.name.c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode);
+  if (S_ISDIR(entry.st_mode) || toFolder) failOn(path, "is a folder, not a file");
+  if (existing == Existing::Refuse) failOn(path, "exists already (--force replaces it)");
+  if (faccessat(place.folder.fd, place.name.c_str(), W_OK, 0) != 0) {
+    failOn(path, std::string(errorMessage(error::PermissionDenied)));
+  }
+  place.existed = true;
+  return place;
+}
+
+// Runs write on the output's place; for "-" that is a file of the
+// temporary folder, then copied to standard output.
+void writeAtPlace(const fs::path& path, Existing existing, const std::function<void(const OutputPlace&)>& write) {
+  if (!isStandardStream(path)) {
+    write(outputPlace(path, existing));
+    return;
+  }
+  ScratchFile scratch;
+  write(OutputPlace{Descriptor{folderCopy(scratch.folder())}, scratch.name(), true});
+  copyBytes(scratch.reopened().fd, STDOUT_FILENO);
 }
 
 }  // namespace
+
+ScratchFile::ScratchFile() : folder_(::open(fs::temp_directory_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (folder_.fd < 0) failWith(errno, "open");
+  for (unsigned attempt = 0;; ++attempt) {
+    name_ = ".pentra2-pic-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    Descriptor file{openat(folder_.fd, name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600)};
+    if (file.fd >= 0) {
+      file_ = std::move(file);
+      return;
+    }
+    if (errno != EEXIST) failWith(errno, "create");
+  }
+}
+
+ScratchFile::~ScratchFile() { unlinkat(folder_.fd, name_.c_str(), 0); }
+
+Descriptor ScratchFile::reopened() const {
+  Descriptor file{openat(folder_.fd, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY)};
+  if (file.fd < 0) failWith(errno, "open");
+  return file;
+}
 
 bool isStandardStream(const fs::path& path) { return path == "-"; }
 
 void writeOutputFile(const fs::path& path, Existing existing,
                      const std::function<void(const fs::path& file)>& write) {
-  if (isStandardStream(path)) {
-    ScratchFile scratch;
-    write(scratch.path());
-    copyFile(scratch.path(), STDOUT_FILENO);
-    return;
-  }
-  std::error_code ec;
-  fs::path folder = folderOf(path);
-  if (!fs::is_directory(folder, ec)) failOn(path, std::string(errorMessage(error::PathNotFound)));
-  if (fs::is_directory(path, ec)) failOn(path, "is a folder, not a file");
-  if (fs::exists(fs::symlink_status(path, ec))) {
-    if (existing == Existing::Refuse) failOn(path, "exists already (--force replaces it)");
-    if (access(path.c_str(), W_OK) != 0) failOn(path, std::string(errorMessage(error::PermissionDenied)));
-  }
-  write(path);
-}
-
-void writeFileInPlace(const fs::path& file, const std::function<void(const fs::path& temporary)>& fill) {
-  std::error_code ec;
-  OpenedFile opened =
-      openRegularFile(file, FileAccess::Write, fs::exists(file, ec), convert::site::kReplaceOpen);
-  try {
-    // A folder that takes no new file has the file written in place.
-    fill(descriptorPath(opened.fd));
-  } catch (...) {
-    discardFile(opened);
-    throw;
-  }
-  // Flushing the descriptor flushes the file, whichever descriptor wrote it.
-  commitFile(opened, convert::site::kReplaceCommit);
+  writeAtPlace(path, existing, [&](const OutputPlace& place) {
+    OpenedFile opened =
+        openFileInFolder(folderCopy(place.folder), place.name, place.existed, convert::site::kReplaceOpen);
+    try {
+      // A folder that takes no new file has the file written in place.
+      write(descriptorPath(opened.fd));
+    } catch (...) {
+      discardFile(opened);
+      throw;
+    }
+    // Flushing the descriptor flushes the file, whichever descriptor wrote it.
+    commitFile(opened, convert::site::kReplaceCommit);
+  });
 }
 
 void fillOutputFile(const fs::path& path, Existing existing, Faults& faults,
                     const std::function<void(const std::optional<fs::path>& file)>& fill) {
   bool filled = false;
   faults.run(Rank::Output, path, [&] {
-    writeOutputFile(path, existing, [&](const fs::path& target) {
-      writeFileInPlace(target, [&](const fs::path& temporary) {
-        filled = true;
-        fill(temporary);
-        faults.report();  // the temporary file is dropped
-      });
+    writeOutputFile(path, existing, [&](const fs::path& temporary) {
+      filled = true;
+      fill(temporary);
+      faults.report();  // the temporary file is dropped
     });
   });
   if (!filled) fill(std::nullopt);
 }
 
-StandardInputCopy::StandardInputCopy() : path_(newScratchFile(fs::temp_directory_path())) {
-  int fd = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  try {
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "open");
-    copyBytes(STDIN_FILENO, fd);
-    if (close(std::exchange(fd, -1)) != 0) throw std::system_error(errno, std::generic_category(), "write");
-  } catch (...) {
-    if (fd >= 0) close(fd);
-    unlink(path_.c_str());
-    throw;
-  }
-}
-
-StandardInputCopy::~StandardInputCopy() { unlink(path_.c_str()); }
+StandardInputCopy::StandardInputCopy() : path_(scratch_.path()) { copyBytes(STDIN_FILENO, scratch_.fd()); }
 
 fs::path folderOf(const fs::path& path) {
   return path.has_parent_path() ? path.parent_path() : fs::path(".");
@@ -197,11 +206,9 @@ CheckedRead readCheckedDataFile(const fs::path& path,
 void writeHostDataFile(const fs::path& path,
                        const std::function<void(DataFile&, std::string_view name)>& write,
                        Existing existing) {
-  writeOutputFile(path, existing, [&](const fs::path& target) {
-    std::error_code ec;
-    const bool existed = fs::exists(target, ec);
-    DataFile file([&](std::string_view, FileAccess access, ErrorSite site) {
-      return openRegularFile(target, access, existed, site);
+  writeAtPlace(path, existing, [&](const OutputPlace& place) {
+    DataFile file([&](std::string_view, FileAccess, ErrorSite site) {
+      return openFileInFolder(folderCopy(place.folder), place.name, place.existed, site);
     });
     write(file, path.string());
   });

@@ -1,7 +1,7 @@
 // Host files of the converter: the program's number-line files at any host
 // name, and the one way every output file is written. A file is written to
 // a temporary name in the target's folder and renamed into place when it is
-// complete (openRegularFile and commitFile), so a failure leaves no
+// complete (openFileInFolder and commitFile), so a failure leaves no
 // half-written file; "-" stands for standard output. What fails throws, as
 // convert/faults.h tells: the refusals of a file as ConvertError naming it.
 #pragma once
@@ -14,6 +14,7 @@
 #include "convert/faults.h"
 #include "convert/number_lines.h"
 #include "device/data_file.h"
+#include "device/descriptor.h"
 
 // What becomes of a file that is already at an output's name.
 enum class Existing { Refuse, Replace };
@@ -22,22 +23,21 @@ enum class Existing { Refuse, Replace };
 bool isStandardStream(const std::filesystem::path& path);
 
 // Writes the output path: refuses a folder, a missing folder, or a file
-// that is there already unless existing is Replace; then write makes the
-// file it is handed, through writeFileInPlace or a DataFile. For "-" that
-// file lies in the temporary folder and is copied to standard output.
+// that is there already unless existing is Replace; then write fills the
+// new file it is handed (by a path that reaches that very file), which
+// takes the output's place when write returns; what write throws leaves the
+// output as it was. The output's folder is opened once, and every check,
+// open and rename is made relative to it, never through a link at the
+// output's name or a temporary one. For "-" the file lies in the temporary
+// folder and is copied to standard output.
 void writeOutputFile(const std::filesystem::path& path, Existing existing,
                      const std::function<void(const std::filesystem::path& file)>& write);
 
-// Makes file anew: fill writes the new, empty file it is handed by name,
-// which then takes file's place.
-void writeFileInPlace(const std::filesystem::path& file,
-                      const std::function<void(const std::filesystem::path& temporary)>& fill);
-
-// Writes the output path through writeOutputFile and writeFileInPlace, its
-// faults noted in faults (Rank::Output). fill runs once: with the file to
-// write, or with none when the output was refused before, so that the input
-// is read all the same, for its own faults. What fill writes takes the
-// output's place only when no fault at all was noted.
+// Writes the output path through writeOutputFile, its faults noted in
+// faults (Rank::Output). fill runs once: with the file to write, or with
+// none when the output was refused before, so that the input is read all
+// the same, for its own faults. What fill writes takes the output's place
+// only when no fault at all was noted.
 void fillOutputFile(const std::filesystem::path& path, Existing existing, Faults& faults,
                     const std::function<void(const std::optional<std::filesystem::path>& file)>& fill);
 
@@ -59,17 +59,40 @@ void writeHostDataFile(const std::filesystem::path& path,
                        const std::function<void(DataFile&, std::string_view name)>& write,
                        Existing existing = Existing::Refuse);
 
+// A new, empty file of the temporary folder under a name of its own,
+// removed with this object: made without following a link at that name,
+// and reached from then on through its descriptor and the folder's handle.
+class ScratchFile {
+ public:
+  ScratchFile();
+  ~ScratchFile();
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+
+  int fd() const { return file_.fd; }
+  const Descriptor& folder() const { return folder_; }
+  const std::string& name() const { return name_; }
+  // The file made, whatever becomes of its name.
+  std::filesystem::path path() const { return descriptorPath(file_.fd); }
+  // The file that has the name now (a write may have put a new one there),
+  // open for reading; never through a link.
+  Descriptor reopened() const;
+
+ private:
+  Descriptor folder_;
+  std::string name_;
+  Descriptor file_;
+};
+
 // Standard input copied into a file of the temporary folder, for readers
 // that open a file by name (some more than once); removed with this object.
 class StandardInputCopy {
  public:
   StandardInputCopy();
-  ~StandardInputCopy();
-  StandardInputCopy(const StandardInputCopy&) = delete;
-  StandardInputCopy& operator=(const StandardInputCopy&) = delete;
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  ScratchFile scratch_;
   std::filesystem::path path_;
 };
 

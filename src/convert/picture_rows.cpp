@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr float kMaxBound = 1e6f;
-// The inside of the canvas frame.
-constexpr int kCanvasLeft = kCanvasFrame.left + 1;
-constexpr int kCanvasTop = kCanvasFrame.top + 1;
-constexpr int kCanvasWidth = kCanvasFrame.right - kCanvasFrame.left - 1;
-constexpr int kCanvasHeight = kCanvasFrame.bottom - kCanvasFrame.top - 1;
-
 
 long long floorHalf(long long v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
 
@@ -171,8 +165,9 @@ SaveBox boundsAt(Point at, int width, int height) {
 }
 
 Point centredOnCanvas(int width, int height) {
-  long long x = kCanvasLeft + floorHalf(kCanvasWidth - static_cast<long long>(width));
-  long long y = kCanvasTop + floorHalf(kCanvasHeight - static_cast<long long>(height));
+  const auto [left, top, canvasWidth, canvasHeight] = kCanvasInterior;
+  long long x = left + floorHalf(canvasWidth - static_cast<long long>(width));
+  long long y = top + floorHalf(canvasHeight - static_cast<long long>(height));
   if (width <= kScreenWidth) x = std::clamp<long long>(x, 0, kScreenWidth - width);
   if (height <= kScreenHeight) y = std::clamp<long long>(y, 0, kScreenHeight - height);
   return Point{static_cast<int>(x), static_cast<int>(y)};

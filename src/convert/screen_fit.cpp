@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert/conversion.h"
+#include "storage/canvas_frame.h"
 
 namespace {
 
@@ -29,11 +30,16 @@ Coverage coverage(int from, int to) {
 
 }  // namespace
 
-ImageSize fittedSize(int width, int height) {
-  double s = std::min({1.0, static_cast<double>(kScreenWidth) / width,
-                       kScreenHeight * kPixelTallness / height});
+ImageSize fitArea(Fit fit) {
+  if (fit == Fit::Canvas) return ImageSize{kCanvasInterior.width, kCanvasInterior.height};
+  return ImageSize{kScreenWidth, kScreenHeight};
+}
+
+ImageSize fittedSize(int width, int height, ImageSize area) {
+  double s = std::min({1.0, static_cast<double>(area.width) / width,
+                       area.height * kPixelTallness / height});
   auto rounded = [](double v, int most) { return std::clamp(static_cast<int>(std::lround(v)), 1, most); };
-  return ImageSize{rounded(width * s, kScreenWidth), rounded(height * s / kPixelTallness, kScreenHeight)};
+  return ImageSize{rounded(width * s, area.width), rounded(height * s / kPixelTallness, area.height)};
 }
 
 FittedRows::FittedRows(int width, int height, ImageSize size,

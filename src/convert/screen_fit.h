@@ -1,6 +1,7 @@
-// Scaling an image of square pixels down to the screen with its shape kept:
-// a screen pixel shows 6/5 as tall as wide, so the height is scaled by 5/6
-// of what the width is scaled by.
+// Scaling an image of square pixels down to the screen, or to the canvas
+// inside the editor's frame, with its shape kept: a screen pixel shows 6/5
+// as tall as wide, so the height is scaled by 5/6 of what the width is
+// scaled by.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -10,10 +11,17 @@
 #include "convert/conversion.h"
 #include "png/png_image.h"
 
+// Where a fitted image must lie: none (not scaled), the whole screen, or
+// the canvas inside the editor's frame.
+enum class Fit { None, Screen, Canvas };
+
+// The size of the area an image is fitted to (for None, the screen's).
+ImageSize fitArea(Fit fit);
+
 // The size that shows a width x height image of square pixels in its own
-// shape, as large as the screen takes but never wider than the image:
+// shape, as large as the area takes but never wider than the image:
 // width * s by height * s * 5 / 6, rounded, with s at most 1.
-ImageSize fittedSize(int width, int height);
+ImageSize fittedSize(int width, int height, ImageSize area);
 
 // For each of `to` new pixels along a line of `from`, the old pixels it
 // covers and the share of it each covers.

@@ -90,20 +90,8 @@ void DataFile::writeLine(std::string_view text, ErrorSite site) {
   append(" \r\n", site);
 }
 
-// The line of a whole number below 10^7 (every pixel and bound of a
-// picture): the sign place, the digits, " \r\n", the very bytes the number
-// text gives. Its length, or 0 for any other number.
-std::size_t DataFile::wholeNumberLine(float v, char (&line)[kLineMax]) {
-  if (!(v > -1e7f && v < 1e7f)) return 0;
-  const int whole = static_cast<int>(v);
-  if (static_cast<float>(whole) != v) return 0;
-  line[0] = whole < 0 ? '-' : ' ';
-  char* end = std::to_chars(line + 1, line + kLineMax, whole < 0 ? -whole : whole).ptr;
-  std::memcpy(end, " \r\n", 3);
-  return static_cast<std::size_t>(end + 3 - line);
-}
-
-void DataFile::writeNumber(float v, ErrorSite site) {
+// Any number (writeNumber made the common line already when it could).
+void DataFile::writeAnyNumber(float v, ErrorSite site) {
   requireWriting(site);
   char line[kLineMax];
   if (std::size_t length = wholeNumberLine(v, line)) return append(std::string_view(line, length), site);
@@ -146,39 +134,11 @@ void DataFile::skipBlanks(ErrorSite site) {
   while (peekByte(site) == ' ') takeByte();
 }
 
-// A line of a whole number of up to 9 digits lying wholly in the buffer
-// (blanks, an optional "-", the digits, blanks, CR LF), taken in one go with
-// the value the general reading below gives it. False, with nothing taken,
-// for anything else: the general reading decides.
-bool DataFile::takeWholeNumberLine(NumberTarget target, double& value) {
-  const char* p = buffer_.data() + position_;
-  const char* const end = buffer_.data() + filled_;
-  while (p < end && *p == ' ') ++p;
-  const bool negative = p < end && *p == '-';
-  if (negative) ++p;
-  const char* const digits = p;
-  long whole = 0;
-  for (; p < end && p - digits < 9 && *p >= '0' && *p <= '9'; ++p) whole = whole * 10 + (*p - '0');
-  if (p == digits) return false;
-  while (p < end && *p == ' ') ++p;
-  if (end - p < 2 || p[0] != '\r' || p[1] != '\n') return false;
-  const long signedWhole = negative ? -whole : whole;
-  if (target == NumberTarget::Single) {
-    // "-0" is a negative zero, as the general reading makes it.
-    const double exact = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
-    value = static_cast<float>(exact);
-  } else {
-    if (signedWhole < -32768 || signedWhole > 32767) return false;
-    value = static_cast<std::int16_t>(signedWhole);
-  }
-  position_ = static_cast<std::size_t>(p + 2 - buffer_.data());
-  return true;
-}
-
-double DataFile::readNumber(NumberTarget target, ErrorSite site) {
+// Any number, in the general reading (readNumber took the common line
+// already when it could).
+double DataFile::readAnyNumber(NumberTarget target, ErrorSite site) {
   if (mode_ == Mode::Closed) stopWithError(error::BadFileNumber, site);
   if (mode_ != Mode::Reading) stopWithError(error::InputPastEnd, site);
-  if (double value; takeWholeNumberLine(target, value)) return value;
   skipBlanks(site);
   if (atDataEnd(site)) stopWithError(error::InputPastEnd, site);
 
@@ -205,7 +165,7 @@ double DataFile::readNumber(NumberTarget target, ErrorSite site) {
   return result.value;
 }
 
-bool DataFile::atEndOfFile(ErrorSite site) {
+bool DataFile::atEndOfHostFile(ErrorSite site) {
   if (mode_ == Mode::Closed) stopWithError(error::BadFileNumber, site);
   if (mode_ != Mode::Reading) stopWithError(error::BadFileMode, site);
   return atDataEnd(site);

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -43,10 +45,29 @@ class DataFile {
 
   void openForReading(std::string_view name, ErrorSite site);
   void openForWriting(std::string_view name, ErrorSite site);
-  void writeNumber(float v, ErrorSite site);
+  // The line of a whole number is made in the buffer itself where it has
+  // room, without a call: a picture is written a number at a time.
+  void writeNumber(float v, ErrorSite site) {
+    if (mode_ == Mode::Writing && buffer_.size() - position_ >= kLineMax) {
+      if (std::size_t length = wholeNumberLine(v, buffer_.data() + position_)) {
+        position_ += length;
+        if (position_ == buffer_.size()) flush(site);
+        return;
+      }
+    }
+    writeAnyNumber(v, site);
+  }
   void writeInt16(std::int16_t v, ErrorSite site);
-  double readNumber(NumberTarget target, ErrorSite site);
-  bool atEndOfFile(ErrorSite site);
+  // The line of a whole number that lies wholly in the buffer is taken here,
+  // without a call: a picture is read a number at a time.
+  double readNumber(NumberTarget target, ErrorSite site) {
+    if (double value; mode_ == Mode::Reading && takeWholeNumberLine(target, value)) return value;
+    return readAnyNumber(target, site);
+  }
+  bool atEndOfFile(ErrorSite site) {
+    if (mode_ == Mode::Reading && position_ < filled_) return buffer_[position_] == kEndOfData;
+    return atEndOfHostFile(site);
+  }
   // Closes the file; a file being written replaces its target only now,
   // once the last buffer is out.
   void closeFile(ErrorSite site);
@@ -63,8 +84,11 @@ class DataFile {
   // The longest line of a whole number: sign place, 7 digits, " \r\n".
   static constexpr std::size_t kLineMax = 11;
 
-  static std::size_t wholeNumberLine(float v, char (&line)[kLineMax]);
+  static std::size_t wholeNumberLine(float v, char* line);
   bool takeWholeNumberLine(NumberTarget target, double& value);
+  void writeAnyNumber(float v, ErrorSite site);
+  double readAnyNumber(NumberTarget target, ErrorSite site);
+  bool atEndOfHostFile(ErrorSite site);
 
   void openFile(std::string_view name, Mode mode, ErrorSite site);
   void requireWriting(ErrorSite site) const;
@@ -90,3 +114,46 @@ class DataFile {
   bool hostEnd_ = false;      // the host file has no more bytes
   std::array<char, kItemLimit> item_{};
 };
+
+// The line of a whole number below 10^7 (every pixel and bound of a
+// picture) into the kLineMax bytes at line: the sign place, the digits,
+// " \r\n", the very bytes the number text gives. Its length, or 0 for any
+// other number.
+inline std::size_t DataFile::wholeNumberLine(float v, char* line) {
+  if (!(v > -1e7f && v < 1e7f)) return 0;
+  const int whole = static_cast<int>(v);
+  if (static_cast<float>(whole) != v) return 0;
+  line[0] = whole < 0 ? '-' : ' ';
+  char* end = std::to_chars(line + 1, line + kLineMax, whole < 0 ? -whole : whole).ptr;
+  std::memcpy(end, " \r\n", 3);
+  return static_cast<std::size_t>(end + 3 - line);
+}
+
+// A line of a whole number of up to 9 digits lying wholly in the buffer
+// (blanks, an optional "-", the digits, blanks, CR LF), taken in one go with
+// the value the general reading gives it. False, with nothing taken, for
+// anything else: the general reading decides.
+inline bool DataFile::takeWholeNumberLine(NumberTarget target, double& value) {
+  const char* p = buffer_.data() + position_;
+  const char* const end = buffer_.data() + filled_;
+  while (p < end && *p == ' ') ++p;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* const digits = p;
+  long whole = 0;
+  for (; p < end && p - digits < 9 && *p >= '0' && *p <= '9'; ++p) whole = whole * 10 + (*p - '0');
+  if (p == digits) return false;
+  while (p < end && *p == ' ') ++p;
+  if (end - p < 2 || p[0] != '\r' || p[1] != '\n') return false;
+  const long signedWhole = negative ? -whole : whole;
+  if (target == NumberTarget::Single) {
+    // "-0" is a negative zero, as the general reading makes it.
+    const double exact = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+    value = static_cast<float>(exact);
+  } else {
+    if (signedWhole < -32768 || signedWhole > 32767) return false;
+    value = static_cast<std::int16_t>(signedWhole);
+  }
+  position_ = static_cast<std::size_t>(p + 2 - buffer_.data());
+  return true;
+}

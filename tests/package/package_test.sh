@@ -59,6 +59,23 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 bin=$root/usr/bin
 
+# The project's own name and licence: the Maintainer, the changelog's
+# entry, and the copyright file's MIT (Expat) licence for the project's files
+# with the text of LICENSE; the font keeps its OFL.
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+[[ $maintainer == "Pentra 2 developers <pentra2@example.org>" ]] || fail "Maintainer: $maintainer"
+zcat "$root/usr/share/doc/pentra2/changelog.gz" | grep -q "^ -- $maintainer  " ||
+  fail "the changelog's entry does not name $maintainer"
+copyright=$root/usr/share/doc/pentra2/copyright
+grep -Pqz 'Files: \*\nCopyright: 2027 Pentra 2 developers\nLicense: Expat\n' "$copyright" ||
+  fail "the copyright file does not give the project's files under Expat"
+grep -Pqz 'Files: src/device/font_data.cpp\n[^\n]*\nLicense: OFL-1.1\n' "$copyright" ||
+  fail "the copyright file does not keep the font's OFL"
+expat=$(awk '/^License: Expat$/ { on = 1; next } on && !/^ / { on = 0 } on' "$copyright" | sed 's/^ //; s/^\.$//')
+[[ -n $expat && $expat == "$(sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE")" ]] ||
+  fail "the copyright file's Expat text is not that of LICENSE"
+head -n 3 "$source_dir/LICENSE" | grep -qx 'Copyright (c) 2027 Pentra 2 developers' || fail "LICENSE: $(head -n 3 "$source_dir/LICENSE")"
+
 # --help and --version: standard output, status 0.
 for program in pentra2-start pentra2-headless pentra2-pic; do
   out=$("$bin/$program" --version 2>"$work/err")

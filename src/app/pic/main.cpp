@@ -38,7 +38,7 @@ palette, which the PLTE holds.
 commands:
   to-png IN.PIC OUT.png [--scale N] [--aspect]    picture file to PNG
   from-png IN.png OUT.PIC [--at X Y] [--dither]   PNG to picture file
-           [--colors LIST] [--fit]
+           [--colors LIST] [--fit [canvas]]
   title IN.png OUT.DAT                            PNG to title image file
   from-dat IN.DAT OUT.png                         title image file to PNG
   palette OUT.gpl|OUT.pal|OUT.act|OUT.png         the default palette as a
@@ -109,6 +109,11 @@ of a palette PNG).
                  factor (640 x 480 and 320 x 240 become 320 x 200, 100 x 100
                  becomes 100 x 83); each pixel is the average of the area it
                  covers, and the image is never made wider
+  --fit canvas   the same, to fit the 308 x 139 canvas inside the editor's
+                 frame instead (640 x 480 becomes 222 x 139), where Load
+                 draws it centred unless --at is given; "--fit screen" is
+                 --fit (an output file named canvas or screen is written
+                 ./canvas after --fit)
   --out-dir DIR  write each IN.png into DIR as IN.PIC; a name that does not
                  fit 8 + 3 is shortened as Load's listing shortens long
                  names, with a number not yet taken in DIR (my long
@@ -184,6 +189,22 @@ struct Options {
   Existing existing = Existing::Refuse;
 };
 
+// --fit's area: its value after "=", or the next argument when that names
+// an area, else the screen.
+Fit fitOf(const std::optional<std::string>& attached, const std::vector<std::string>& args, std::size_t& i) {
+  auto areaNamed = [](const std::string& word) -> std::optional<Fit> {
+    if (word == "screen") return Fit::Screen;
+    if (word == "canvas") return Fit::Canvas;
+    return std::nullopt;
+  };
+  if (attached) {
+    if (std::optional<Fit> fit = areaNamed(*attached)) return *fit;
+    throw CommandLineError{"--fit takes screen or canvas"};
+  }
+  if (i + 1 < args.size() && areaNamed(args[i + 1])) return *areaNamed(args[++i]);
+  return Fit::Screen;
+}
+
 Options parseOptions(const CommandInfo& info, const std::vector<std::string>& args) {
   Options options;
   bool optionsEnded = false;
@@ -229,7 +250,7 @@ Options parseOptions(const CommandInfo& info, const std::vector<std::string>& ar
       if (!allowed) throw CommandLineError{"--colors needs colour indices 0..255 and ranges such as 1-250 or 0,16-31"};
       options.import.colours.allowed = *allowed;
     } else if (name == "--fit" && fromPng) {
-      options.import.fit = flag();
+      options.import.fit = fitOf(option.attached, args, i);
     } else if (name == "--force") {
       options.existing = flag() ? Existing::Replace : Existing::Refuse;
     } else {

@@ -2,8 +2,9 @@
 
 namespace {
 
-ImageSize sizeOf(const PngRows& png, bool fit) {
-  return fit ? fittedSize(png.width(), png.height()) : ImageSize{png.width(), png.height()};
+ImageSize sizeOf(const PngRows& png, Fit fit) {
+  if (fit == Fit::None) return ImageSize{png.width(), png.height()};
+  return fittedSize(png.width(), png.height(), fitArea(fit));
 }
 
 bool resized(const PngRows& png, ImageSize size) {
@@ -12,7 +13,7 @@ bool resized(const PngRows& png, ImageSize size) {
 
 }  // namespace
 
-ImportedRows::ImportedRows(const std::filesystem::path& path, const ColourMapping& colours, bool fit)
+ImportedRows::ImportedRows(const std::filesystem::path& path, const ColourMapping& colours, Fit fit)
     : png_(path.string()), size_(sizeOf(png_, fit)),
       keepIndices_(!resized(png_, size_) && png_.indexed() && isDefaultPalette(png_.palette())),
       colours_(size_.width, keepIndices_, colours),

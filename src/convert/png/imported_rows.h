@@ -1,7 +1,8 @@
 // A PNG file's pixels as the rows of a picture, made one at a time in
-// order: scaled down to the screen first when asked (FittedRows), then
-// mapped to allowed default-palette indices (ColourRows). A few rows are
-// held, whatever the size of the PNG (an interlaced PNG whole, PngRows).
+// order: scaled down to the screen or the canvas first when asked
+// (FittedRows), then mapped to allowed default-palette indices
+// (ColourRows). A few rows are held, whatever the size of the PNG (an
+// interlaced PNG whole, PngRows).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +17,7 @@
 class ImportedRows {
  public:
   // Throws PngReadError for a file that cannot be read as a PNG.
-  ImportedRows(const std::filesystem::path& path, const ColourMapping& colours, bool fit);
+  ImportedRows(const std::filesystem::path& path, const ColourMapping& colours, Fit fit);
   ImportedRows(const ImportedRows&) = delete;
   ImportedRows& operator=(const ImportedRows&) = delete;
 

@@ -95,9 +95,7 @@ void writePaletteFile(const fs::path& path, PaletteFormat format, Existing exist
       return;
     }
     std::string bytes = paletteFileBytes(format);
-    writeOutputFile(path, existing, [&](const fs::path& file) {
-      writeFileInPlace(file, [&](const fs::path& temporary) { writeFileBytes(temporary, bytes); });
-    });
+    writeOutputFile(path, existing, [&](const fs::path& temporary) { writeFileBytes(temporary, bytes); });
   });
   faults.report();
 }

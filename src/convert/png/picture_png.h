@@ -10,6 +10,7 @@
 #include "convert/conversion.h"
 #include "convert/host_data_file.h"
 #include "convert/picture_rows.h"
+#include "convert/screen_fit.h"
 
 struct Scale {
   int x = 1;
@@ -28,7 +29,7 @@ std::vector<FileNote> pictureToPng(const std::filesystem::path& in,
 struct PictureImport {
   std::optional<Point> at;  // the top-left interior pixel; none: centred on the canvas
   ColourMapping colours;
-  bool fit = false;  // scaled down to the screen by fittedSize first
+  Fit fit = Fit::None;  // scaled down to the screen or the canvas by fittedSize first
   Existing existing = Existing::Refuse;
 };
 std::vector<FileNote> pngToPicture(const std::filesystem::path& in,

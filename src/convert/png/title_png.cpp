@@ -34,7 +34,7 @@ std::vector<FileNote> pngToTitle(const fs::path& in, const fs::path& out, Existi
   IndexedImage image;
   faults.run(Rank::Input, in, [&] {
     requireInputFile(in);
-    ImportedRows rows(in, ColourMapping{}, false);
+    ImportedRows rows(in, ColourMapping{}, Fit::None);
     image = IndexedImage{rows.width(), rows.height(), {}};
     if (fitsImageArray(image.width, image.height)) {
       image = imageOfRows(image.width, image.height, [&](int) { return rows.next(); });

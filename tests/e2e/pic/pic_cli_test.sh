@@ -340,6 +340,46 @@ mkdir -p "$work/self"
 cp "$work/a.png" "$work/self/x.png"
 expect_error own_batch "pentra2-pic: self/x.png: is the input file; not written over" to-png self/x.png --out-dir self --force
 
+# No write goes through a link. A link at the output's name is refused as
+# any file is, and with --force replaced by the output, its target left as
+# it was, by every command.
+mkdir -p "$work/links" "$work/links_tmp"
+while read -r name args; do
+  printf 'victim' >"$work/links/victim"
+  ln -sfn victim "$work/links/$name"
+  expect_error "link_$name" "pentra2-pic: links/$name: exists already (--force replaces it)" $args "links/$name"
+  run "link_force_$name" $args "links/$name" --force
+  expect_status "link_force_$name" 0
+  [[ $(cat "$work/links/victim") == victim ]] || fail "link_force_$name: written through the link"
+  [[ -f $work/links/$name && ! -L $work/links/$name ]] || fail "link_force_$name: the link is still there"
+done <<'END'
+L.PIC from-png a.png --at 100 50
+L.png to-png A.PIC
+L.gpl palette
+S.png palette
+L.DAT title a.png
+END
+cmp -s "$work/links/L.PIC" "$work/A.PIC" || fail "link_force_L.PIC: not A.PIC byte for byte"
+# A dangling link at a hidden name the converter is about to choose (its
+# pid in it): a temporary file beside the output, the copy of standard input
+# or of standard output in TMPDIR. The file is made elsewhere, never at the
+# link's target. The link is planted by the shell that then becomes
+# pentra2-pic, so PID is known.
+while read -r name link input out args; do
+  rm -f "$work/links/made" "$work/links/$out"
+  (cd "$work" && TMPDIR=$work/links_tmp bash -c 'ln -s "$0" "${1//PID/$$}" && shift && exec "$@"' \
+    "$work/links/made" "$link" "$pic" $args <"$work/$input" >"$work/$name.out" 2>"$work/$name.err")
+  echo $? >"$work/$name.status"
+  expect_status "$name" 0
+  [[ ! -e $work/links/made ]] || fail "$name: a file was made through the link at $link"
+  [[ -n $(compgen -G "$work/${link//PID/*}") ]] || fail "$name: the link at $link is gone"
+  cmp -s "$work/$out" "$work/A.PIC" || cmp -s "$work/$out" "$work/a.png" || fail "$name: $out is not the conversion"
+done <<'END'
+beside links/.P.PIC.PID.0 A.PIC links/P.PIC from-png a.png links/P.PIC --at 100 50
+stdout links_tmp/.pentra2-pic-PID-0 A.PIC stdout.out to-png A.PIC -
+stdin links_tmp/.pentra2-pic-PID-0 a.png links/I.PIC from-png - links/I.PIC --at 100 50
+END
+
 # "-": standard input and standard output, one file each way or both.
 (cd "$work" && "$pic" to-png - - <A.PIC | "$pic" from-png - - --at 100 50 >stdio.PIC 2>stdio.err)
 cmp -s "$work/stdio.PIC" "$work/A.PIC" || fail "stdio: PIC -> PNG -> PIC through pipes: $(cat "$work/stdio.err")"
@@ -398,6 +438,39 @@ aspect -1 320 -1 200
 square 109 210 53 137
 tall 147 172 -1 200
 END
+
+# --fit canvas: the image fitted inside the canvas frame, centred in it or
+# at --at; "--fit screen" is --fit. The editor's Load draws it there: the
+# screen shows the picture inside its bounds, which lie within the frame,
+# and the empty editor screen everywhere else.
+mkdir -p "$work/canvas/pxdat" "$work/canvas/pxpic"
+cp "$source_dir/pxdat/PENTRA2.DAT" "$work/canvas/pxdat/"
+(cd "$work" && "$runner" --dir canvas --keys '{Enter}{snap canvas_blank.png}q' >/dev/null 2>&1)
+$make_png "$work/wide.png" 1000 100 ramp
+$make_png "$work/screenful.png" 320 200 ramp
+while read -r name x0 x1 y0 y1 args; do
+  bounds="$x0 $x1 $y0 $y1"
+  run "canvas_$name" from-png $args "canvas/pxpic/$name.PIC"
+  expect_status "canvas_$name" 0
+  [[ ! -s "$work/canvas_$name.err" ]] || fail "canvas_$name: $(cat "$work/canvas_$name.err")"
+  read -r min_x max_x min_y max_y < <(head -n 4 "$work/canvas/pxpic/$name.PIC" | tr -d '\r' | xargs)
+  [[ "$min_x $max_x $min_y $max_y" == "$bounds" ]] || fail "canvas_$name: bounds $min_x $max_x $min_y $max_y, expected $bounds"
+  ((min_x >= 5 && max_x <= 314 && min_y >= 25 && max_y <= 165)) ||
+    fail "canvas_$name: bounds $min_x $max_x $min_y $max_y leave the frame from (5, 25) to (314, 165)"
+  (cd "$work" && "$runner" --dir canvas --keys "{Enter}l$name{Enter}{snap canvas_$name.png}q" >/dev/null 2>&1)
+  screen loaded-matches "$work/canvas/pxpic/$name.PIC" "$work/canvas_$name.png" "$work/canvas_blank.png" ||
+    fail "canvas_$name: the loaded picture is not where its bounds say"
+done <<'END'
+vga 48 271 25 165 vga.png --fit canvas
+wide 5 314 81 108 wide.png --fit=canvas
+tall 150 168 25 165 tall.png --fit canvas --dither
+square 109 210 53 137 square.png --fit canvas
+full 25 293 25 165 screenful.png --fit canvas
+corner 5 273 25 165 screenful.png --at 6 26 --fit canvas
+END
+run fit_screen from-png vga.png Fscreen.PIC --fit screen
+cmp -s "$work/Fscreen.PIC" "$work/Fvga.PIC" || fail "fit_screen: --fit screen differs from --fit"
+expect_usage_error fit_wall from-png vga.png x.PIC --fit=wall
 
 # Off the screen: a warning, and the picture is written all the same.
 while read -r name line args; do

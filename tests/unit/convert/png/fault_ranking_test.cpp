@@ -65,7 +65,7 @@ TEST(FaultRankingTest, OfSeveralFaultsTheHighestIsTold) {
   writeBytes(folder / "no pixels.dat", numberLines({2, 0, 2, 0}));
   writeBytes(folder / "binary.dat", numberLines({2, 80, 10}) + "\x01");
   for (const char* taken : {"taken.png", "taken.pic", "taken.dat"}) writeBytes(folder / taken, "");
-  const PictureImport far{Point{32767, 0}, {}, false, Existing::Refuse};
+  const PictureImport far{Point{32767, 0}, {}, Fit::None, Existing::Refuse};
 
   const std::string notPicture = "not a picture file: ";
   const std::string exists = "exists already (--force replaces it)";

@@ -182,23 +182,31 @@ TEST(AllowedColoursTest, DefaultPalettePngsRemapOnlyIndicesNotAllowed) {
   }
 }
 
-TEST(FitTest, TheScreenTakesTheImageInItsOwnShape) {
+TEST(FitTest, TheScreenOrTheCanvasTakesTheImageInItsOwnShape) {
   struct Case {
+    Fit fit;
     int width, height;
     ImageSize fitted;
   };
-  for (auto [width, height, fitted] : {
-           Case{320, 240, {320, 200}},   // 4:3 of square pixels is the whole screen
-           Case{640, 480, {320, 200}},
-           Case{1600, 1200, {320, 200}},  // what to-png --aspect writes of a whole screen
-           Case{100, 100, {100, 83}},     // never wider; 5/6 as many rows
-           Case{300, 200, {300, 167}},
-           Case{1000, 100, {320, 27}},
-           Case{100, 1000, {24, 200}},
-           Case{5000, 1, {320, 1}},
-           Case{1, 1, {1, 1}},
+  for (auto [fit, width, height, fitted] : {
+           Case{Fit::Screen, 320, 240, {320, 200}},   // 4:3 of square pixels is the whole screen
+           Case{Fit::Screen, 640, 480, {320, 200}},
+           Case{Fit::Screen, 1600, 1200, {320, 200}},  // what to-png --aspect writes of a whole screen
+           Case{Fit::Screen, 100, 100, {100, 83}},     // never wider; 5/6 as many rows
+           Case{Fit::Screen, 300, 200, {300, 167}},
+           Case{Fit::Screen, 1000, 100, {320, 27}},
+           Case{Fit::Screen, 100, 1000, {24, 200}},
+           Case{Fit::Screen, 5000, 1, {320, 1}},
+           Case{Fit::Screen, 1, 1, {1, 1}},
+           // The canvas inside the frame is 308 x 139.
+           Case{Fit::Canvas, 640, 480, {222, 139}},
+           Case{Fit::Canvas, 320, 200, {267, 139}},
+           Case{Fit::Canvas, 1000, 100, {308, 26}},
+           Case{Fit::Canvas, 100, 100, {100, 83}},  // fits already: only 5/6 as many rows
+           Case{Fit::Canvas, 100, 1000, {17, 139}},
+           Case{Fit::Canvas, 5000, 1, {308, 1}},
        }) {
-    ImageSize got = fittedSize(width, height);
+    ImageSize got = fittedSize(width, height, fitArea(fit));
     EXPECT_EQ(got.width, fitted.width) << width << " x " << height;
     EXPECT_EQ(got.height, fitted.height) << width << " x " << height;
   }
@@ -311,9 +319,7 @@ TEST(OutputFileTest, AnExistingFileIsRefusedUnlessReplaced) {
   TempFolder folder;
   fs::path out = folder / "out.txt";
   std::ofstream(out) << "old";
-  auto writeNew = [](const fs::path& file) {
-    writeFileInPlace(file, [](const fs::path& temporary) { std::ofstream(temporary) << "new"; });
-  };
+  auto writeNew = [](const fs::path& temporary) { std::ofstream(temporary) << "new"; };
   try {
     writeOutputFile(out, Existing::Refuse, writeNew);
     ADD_FAILURE() << "replaced without asking";
