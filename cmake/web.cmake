@@ -6,7 +6,21 @@ add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
 # The page's own files and the title image.
-foreach(page_file index.html page.js pictures.js journals.js screen.js terminal.js keys.js sound.js drive.js lists.js page.css)
+foreach(page_file index.html page.css)
   configure_file(web/${page_file} "${PENTRA2_WEB_OUT}/${page_file}" COPYONLY)
 endforeach()
 configure_file(pxdat/PENTRA2.DAT "${PENTRA2_WEB_OUT}/PENTRA2.DAT" COPYONLY)
+
+# The page's scripts as one file, pentra2-page.js, in the order they run
+# (each uses those before it): one request in place of nine, which a
+# browser would otherwise fetch a few at a time.
+set(page_scripts pictures.js journals.js screen.js terminal.js keys.js sound.js drive.js lists.js page.js)
+set(page_bundle "")
+foreach(script ${page_scripts})
+  file(READ web/${script} text)
+  string(APPEND page_bundle "${text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS web/${script})
+endforeach()
+file(WRITE "${PENTRA2_WEB_OUT}/pentra2-page.js.new" "${page_bundle}")
+configure_file("${PENTRA2_WEB_OUT}/pentra2-page.js.new" "${PENTRA2_WEB_OUT}/pentra2-page.js" COPYONLY)
+file(REMOVE "${PENTRA2_WEB_OUT}/pentra2-page.js.new")

@@ -51,8 +51,9 @@
     if (program.running || !program.module) return;
     program.running = true;
     startArmed = false;
+    const claimed = drive.claimRun();
     sound.open();
-    if (!await drive.claimRun()) {
+    if (!await claimed) {
       program.running = false;
       keys.reset();
       startButton.textContent = 'Pentra 2 runs in another tab of this browser, and both would change the same ' +
