@@ -214,6 +214,14 @@ async function startAndDraw() {
   await settled();
 }
 
+// The page reloaded, once the picture named is in its list, and started.
+async function reloadAndStart(picture) {
+  await page.reload();
+  await page.waitForFunction((name) => document.querySelector('#picture-list').textContent.includes(name), picture);
+  await page.click('#start');
+  await page.evaluate(() => window.pentra2.started);
+}
+
 // The drawing saved on the page as WEBTEST.PIC, and stored.
 async function drawAndSave() {
   await startAndDraw();
@@ -373,10 +381,7 @@ const cases = [
     run: async () => {
       await drawAndSave();
       const saved = savedByRunner();
-      await page.reload();
-      await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('WEBTEST.PIC'));
-      await page.click('#start');
-      await page.evaluate(() => window.pentra2.started);
+      await reloadAndStart('WEBTEST.PIC');
       await typeKeys('{Enter}l');
       await settled();
       // The free space line (text row 3 of the list, 16 pixels a row) is the drive's own.
@@ -438,10 +443,7 @@ const cases = [
         const estimate = navigator.storage.estimate.bind(navigator.storage);
         navigator.storage.estimate = () => estimate().then(({ usage }) => ({ usage, quota: usage + 300 }));
       });
-      await page.reload();
-      await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('WEBTEST.PIC'));
-      await page.click('#start');
-      await page.evaluate(() => window.pentra2.started);
+      await reloadAndStart('WEBTEST.PIC');
       await typeKeys('{Enter}666 222 sWEBTEST{Enter}15{Enter}');
       await page.waitForFunction(() => /Disk full/.test(window.pentra2.console()));
       check(fs.readFileSync(await download('WEBTEST.PIC', '.PIC')).equals(fs.readFileSync(savedPic)),
@@ -488,10 +490,7 @@ const cases = [
       if (/Hit any key/.test(report)) await endAfterReport();
       await cdp.send('Storage.overrideQuotaForOrigin', { origin });
       await cdp.detach();
-      await page.reload();
-      await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('KEEP.PIC'));
-      await page.click('#start');
-      await page.evaluate(() => window.pentra2.started);
+      await reloadAndStart('KEEP.PIC');
       await typeKeys('{Enter}lKEEP{Enter}');
       await settled();
       const dir = drawingFolder();
