@@ -267,11 +267,12 @@ const Pentra2Drive = function (program) {
     return { titled, prepared };
   }
 
-  // What a start needs that can be had before it: the store open and the
-  // title image.
+  // What a start needs that can be had before it: the store open, the
+  // title image, and the locks (their first use is the slowest).
   function preload() {
     openStore().catch(() => {});
     fetchTitleImage().catch(() => {});
+    if (navigator.locks) navigator.locks.query().catch(() => {});
   }
 
   return {

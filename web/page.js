@@ -75,8 +75,9 @@
       preparing = null;
     });
     await titled;
-    canvas.focus();
+    // The call returns at the program's first wait, its first frame drawn by then.
     const run = program.module.ccall('pentra2_run', 'number', ['number'], [keepJournal ? 1 : 0], { async: true });
+    canvas.focus();
     resolveStarted();
     await run;
     await preparing;
