@@ -456,7 +456,7 @@ const cases = [
     // A save the browser itself refuses for want of room: the origin's quota
     // set just above what it uses, while the storage estimate the page reads
     // still shows room for the picture. The program reports "Disk full", and
-    // the picture stored before is kept, in this run's Load and after a reload.
+    // the picture stored before is kept: after a reload Load shows it.
     name: 'quota-refusal',
     run: async () => {
       await page.goto(url);
@@ -480,6 +480,7 @@ const cases = [
       await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('KEEP.PIC'));
       const kept = fs.readFileSync(await download('KEEP.PIC', '.PIC'));
       const estimate = await page.evaluate(() => navigator.storage.estimate());
+      check(estimate.quota - estimate.usage > 1 << 20, 'the estimate the page reads still shows room: the refusal to come is the browser\'s own');
       await typeKeys(drawing.slice('{Enter}'.length) + 'sKEEP{Enter}15{Enter}');
       await page.waitForFunction(() => /Hit any key/.test(window.pentra2.console()) || window.pentra2.ended, null, { timeout: 10000 })
         .catch(() => {});
