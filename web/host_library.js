@@ -45,6 +45,39 @@ mergeInto(LibraryManager.library, {
   web_journal_ended: function (stoppedByReport) {
     Module['page'].journalEnded(stoppedByReport !== 0);
   },
+  // The errno of a refusal of the page's drive (web/drive.js): a store the
+  // browser refuses for want of room is a full disk, any other an I/O error.
+  $driveErrno: function (error) {
+    if (!error) return 0;
+    if (error.name === 'QuotaExceededError') return {{{ cDefine('ENOSPC') }}};
+    if (typeof error.errno === 'number') return error.errno;
+    return {{{ cDefine('EIO') }}};
+  },
+  // Renames and flushes go through the page's drive, which stores a picture
+  // the program has completed before either returns: the program waits for
+  // the store, and a refusal is the call's error.
+  __syscall_renameat__deps: ['$Asyncify', '$SYSCALLS', '$driveErrno'],
+  __syscall_renameat: function (olddirfd, oldpath, newdirfd, newpath) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      try {
+        var from = SYSCALLS.calculateAt(olddirfd, SYSCALLS.getStr(oldpath));
+        var to = SYSCALLS.calculateAt(newdirfd, SYSCALLS.getStr(newpath));
+        Module['page'].rename(from, to, function (error) { wakeUp(-driveErrno(error)); });
+      } catch (e) {
+        wakeUp(-driveErrno(e));
+      }
+    });
+  },
+  fd_sync__deps: ['$Asyncify', '$SYSCALLS', '$driveErrno'],
+  fd_sync: function (fd) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      try {
+        Module['page'].flush(SYSCALLS.getStreamFromFD(fd), function (error) { wakeUp(driveErrno(error)); });
+      } catch (e) {
+        wakeUp(driveErrno(e));
+      }
+    });
+  },
   // The drive's space as Emscripten's own statfs gives it, but with the
   // space the browser has left for the page as the free blocks (the key
   // journals' space counted as free: whole blocks are all the drive sees,

@@ -10,6 +10,9 @@
   const statusText = document.getElementById('status');
 
   const program = { module: null, running: false, journal: null };
+  // While the drive of a run is being prepared, the Promise of that: until
+  // then the program takes no key (drive.js).
+  let preparing = null;
   let ended = false;
   let startArmed = true;  // a key press on the page starts the program
   let resolveStarted;
@@ -49,28 +52,45 @@
   const drive = Pentra2Drive(program);
   const lists = Pentra2Lists(program, drive, canvas);
 
+  // The program runs as soon as its title image is on the drive; the rest
+  // of the drive is prepared beside it.
   async function start() {
     if (program.running || !program.module) return;
     program.running = true;
-    ended = false;
     startArmed = false;
+    const claimed = drive.claimRun();
+    sound.open();
+    if (!await claimed) {
+      program.running = false;
+      keys.reset();
+      startButton.textContent = 'Pentra 2 runs in another tab of this browser, and both would change the same ' +
+        'pictures: end it there, then click or press a key to start it here';
+      return;
+    }
+    ended = false;
     startButton.hidden = true;
     help.visited();
     statusText.textContent = '';
-    sound.open();
     terminal.clear();
     sound.reset();
     keys.reset();
     lists.hideRescue();
     program.journal = null;
     const keepJournal = lists.keepJournal();
-    await drive.prepare(keepJournal);
-    canvas.focus();
-    drive.journals.mirror(keepJournal);
+    const { titled, prepared } = drive.prepare(keepJournal);
+    preparing = prepared.catch(() => {}).then(() => {
+      drive.journals.mirror(keepJournal);
+      preparing = null;
+    });
+    await titled;
+    // The call returns at the program's first wait, its first frame drawn by then.
     const run = program.module.ccall('pentra2_run', 'number', ['number'], [keepJournal ? 1 : 0], { async: true });
+    canvas.focus();
     resolveStarted();
     await run;
+    await preparing;
     drive.journals.mirror(false);
+    drive.endRun();
     program.running = false;
     ended = true;
     startButton.textContent = 'The program has ended. Click or press a key to start again';
@@ -90,8 +110,14 @@
   });
 
   const page = {
-    wait: keys.wait,
-    takeKey: keys.next,
+    // A wait for a key while the drive is prepared lasts until it is (or
+    // its time), and then waits on.
+    wait: (ms, wakesOnKey, wakeUp) => {
+      if (!preparing || !wakesOnKey) keys.wait(ms, wakesOnKey, wakeUp);
+      else if (ms >= 0) keys.wait(ms, false, wakeUp);
+      else preparing.then(() => keys.wait(ms, wakesOnKey, wakeUp));
+    },
+    takeKey: () => (preparing ? null : keys.next()),
     clearKeys: keys.clear,
     present: screen.present,
     console: terminal.write,
@@ -107,6 +133,8 @@
       if (stoppedByReport) lists.offerRescue(program.journal);
     },
     freeBytes: drive.freeBytes,
+    rename: drive.rename,
+    flush: drive.flush,
   };
 
   window.pentra2 = {

@@ -21,6 +21,20 @@ ImageArray makeArray(int highestIndex) {
   }
 }
 
+// Reads the elements into image. Kept out of its caller, which owns the
+// array: it holds nothing to clean up, so the calls in its loop need no
+// cleanup path on the way out of a stop (in the web page's build each such
+// call is a round trip through the page's script).
+[[gnu::noinline]] void readElements(DataFile& file, float n, int highestIndex, ImageArray& image) {
+  // The loop runs while i < n; a fractional n just above N would ask for
+  // element N + 1, which the array does not have, so reading ends at N.
+  for (int i = 0;; ++i) {
+    const double element = file.readNumber(NumberTarget::Int16, site::kTitleElement);
+    image[static_cast<std::size_t>(i)] = toInt16(element, site::kTitleElementAsInt16);
+    if (!(i < n) || i == highestIndex) break;
+  }
+}
+
 }  // namespace
 
 void unpackPixels(const ImageArray& image, std::size_t offset, std::size_t count, std::uint8_t* out) {
@@ -53,13 +67,7 @@ ImageArray loadTitleImage(DataFile& file, std::string_view path) {
   if (highestIndex < 0) stopWithError(error::SubscriptOutOfRange, site::kTitleCountNegative);
 
   ImageArray image = makeArray(highestIndex);
-  // The loop runs while i < n; a fractional n just above N would ask for
-  // element N + 1, which the array does not have, so reading ends at N.
-  for (int i = 0;; ++i) {
-    const double element = file.readNumber(NumberTarget::Int16, site::kTitleElement);
-    image[static_cast<std::size_t>(i)] = toInt16(element, site::kTitleElementAsInt16);
-    if (!(i < n) || i == highestIndex) break;
-  }
+  readElements(file, n, highestIndex, image);
   file.closeFile(site::kTitleClose);
   return image;
 }

@@ -216,6 +216,14 @@ async function startAndDraw() {
   await settled();
 }
 
+// The page reloaded, once the picture named is in its list, and started.
+async function reloadAndStart(picture) {
+  await page.reload();
+  await page.waitForFunction((name) => document.querySelector('#picture-list').textContent.includes(name), picture);
+  await page.click('#start');
+  await page.evaluate(() => window.pentra2.started);
+}
+
 // The drawing saved on the page as WEBTEST.PIC, and stored.
 async function drawAndSave() {
   await startAndDraw();
@@ -461,10 +469,7 @@ const cases = [
     run: async () => {
       await drawAndSave();
       const saved = savedByRunner();
-      await page.reload();
-      await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('WEBTEST.PIC'));
-      await page.click('#start');
-      await page.evaluate(() => window.pentra2.started);
+      await reloadAndStart('WEBTEST.PIC');
       await typeKeys('{Enter}l');
       await settled();
       // The free space line (text row 3 of the list, 16 pixels a row) is the drive's own.
@@ -543,16 +548,92 @@ const cases = [
         const estimate = navigator.storage.estimate.bind(navigator.storage);
         navigator.storage.estimate = () => estimate().then(({ usage }) => ({ usage, quota: usage + 300 }));
       });
-      await page.reload();
-      await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('WEBTEST.PIC'));
-      await page.click('#start');
-      await page.evaluate(() => window.pentra2.started);
+      await reloadAndStart('WEBTEST.PIC');
       await typeKeys('{Enter}666 222 sWEBTEST{Enter}15{Enter}');
       await page.waitForFunction(() => /Disk full/.test(window.pentra2.console()));
       check(fs.readFileSync(await download('WEBTEST.PIC', '.PIC')).equals(fs.readFileSync(savedPic)),
             'a save beyond the storage space reports "Disk full" and keeps the stored picture');
       await endAfterReport();
       check(true, 'the report and its key prompt are in the text panel, a key then ends the program');
+    },
+  },
+  {
+    // A save the browser itself refuses for want of room: the origin's quota
+    // set just above what it uses, while the storage estimate the page reads
+    // still shows room for the picture. The program reports "Disk full", and
+    // the picture stored before is kept: after a reload Load shows it.
+    name: 'quota-refusal',
+    run: async () => {
+      await page.goto(url);
+      await page.waitForFunction(() => window.pentra2 && document.querySelector('#journal-list').childNodes.length > 0);
+      // Only the pictures are stored.
+      await page.uncheck('#journal-on');
+      // The browser takes its measure of the room left at the first write,
+      // so the quota is set before it: room for a small picture, not for
+      // a drawing.
+      const origin = new URL(url).origin;
+      const cdp = await context.newCDPSession(page);
+      const { usage } = await cdp.send('Storage.getUsageAndQuota', { origin });
+      await cdp.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: usage + 8192 });
+      await page.click('#start');
+      await page.evaluate(() => window.pentra2.started);
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await typeKeys('{Enter}');
+      await settled();
+      await typeKeys('sKEEP{Enter}2{Enter}');
+      await settled();
+      await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('KEEP.PIC'));
+      const kept = fs.readFileSync(await download('KEEP.PIC', '.PIC'));
+      const estimate = await page.evaluate(() => navigator.storage.estimate());
+      check(estimate.quota - estimate.usage > 1 << 20, 'the estimate the page reads still shows room: the refusal to come is the browser\'s own');
+      await typeKeys(drawing.slice('{Enter}'.length) + 'sKEEP{Enter}15{Enter}');
+      await page.waitForFunction(() => /Hit any key/.test(window.pentra2.console()) || window.pentra2.ended, null, { timeout: 10000 })
+        .catch(() => {});
+      const report = await page.evaluate(() => window.pentra2.console());
+      check(/Disk full/.test(report), 'a save the browser refuses ends in the program\'s "Disk full" report ' +
+            `(the estimate showed ${estimate.quota - estimate.usage} bytes free): ${JSON.stringify(report.slice(-100))}`);
+      check(fs.readFileSync(await download('KEEP.PIC', '.PIC')).equals(kept), 'the picture stored before the refused save is kept');
+      if (/Hit any key/.test(report)) await endAfterReport();
+      await cdp.send('Storage.overrideQuotaForOrigin', { origin });
+      await cdp.detach();
+      await reloadAndStart('KEEP.PIC');
+      await typeKeys('{Enter}lKEEP{Enter}');
+      await settled();
+      const dir = drawingFolder();
+      fs.writeFileSync(path.join(dir, 'pxpic', 'KEEP.PIC'), kept);
+      samePixels(await pageFrame(), runHeadless(dir, '{Enter}lKEEP{Enter}').frame, 'after a reload Load shows the picture stored before');
+    },
+  },
+  {
+    // Two tabs of one browser share the pictures: while one runs the
+    // program, a start in the other is refused with the reason on the page;
+    // once the first has ended, the second starts.
+    name: 'two-tabs',
+    run: async () => {
+      await openAndStart();
+      const second = await context.newPage();
+      second.on('pageerror', (error) => check(false, 'no script error on the second page: ' + error.message));
+      await second.goto(url);
+      await second.waitForFunction(() => window.pentra2 && document.querySelector('#picture-list').childNodes.length > 0);
+      await second.click('#start');
+      await second.waitForFunction(() => /another tab/.test(document.querySelector('#start').textContent));
+      const refusedStart = await second.evaluate(() => ({
+        text: document.querySelector('#start').textContent, visible: !document.querySelector('#start').hidden,
+        waits: window.pentra2.waits(),
+      }));
+      check(refusedStart.visible && refusedStart.waits === 0,
+            'a start while another tab runs the program is refused and says why: ' + refusedStart.text);
+      await typeKeys('{Enter}q');
+      await page.waitForFunction(() => window.pentra2.ended);
+      await second.click('#start');
+      await second.evaluate(() => window.pentra2.started);
+      await second.waitForFunction(() => window.pentra2.waits() > 5);
+      check(true, 'once the first tab\'s program has ended, the second tab starts it');
+      await page.click('#start');
+      await page.waitForFunction(() => /another tab/.test(document.querySelector('#start').textContent));
+      check(await page.evaluate(() => window.pentra2.ended && !document.querySelector('#start').hidden),
+            'the first tab is refused in turn while the second runs');
+      await second.close();
     },
   },
   {
