@@ -42,7 +42,9 @@ What the program writes to the terminal comes out on standard output.
   --dir DIR          the folder the program runs in (default: the current
                      folder); it needs pxdat/ and, for Save and Load, pxpic/
   --copy-dir DIR     run in a temporary copy of DIR (without its key
-                     journals), removed afterwards: DIR is not changed
+                     journals, and without FIFOs, sockets and devices,
+                     each named on standard error), removed afterwards:
+                     DIR is not changed
   --keys SCRIPT      the keys to type: characters type themselves; {Enter},
                      {Esc}, {F1}, {Ctrl+C}, {Pad4}, {Alt+130} ... are named
                      keys, {{ is a {, {wait N} lets N frames pass, {snap

@@ -31,23 +31,40 @@ void appendChunk(std::vector<std::uint8_t>& out, const char* type, const std::ve
   putU32(out, static_cast<std::uint32_t>(crc));
 }
 
-// The rows, each after filter byte 0, deflated.
-std::vector<std::uint8_t> imageData(const AnimationFrame& frame) {
+}  // namespace
+
+// One deflate stream for every frame, reset between them: the bytes of
+// compress2 at the default level, without its allocations each time.
+struct AnimatedPng::Deflater {
+  z_stream stream{};
   std::vector<std::uint8_t> raw;
-  raw.reserve(static_cast<std::size_t>(frame.width + 1) * frame.height);
-  for (int y = 0; y < frame.height; ++y) {
-    raw.push_back(0);
-    auto row = frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame.width;
-    raw.insert(raw.end(), row, row + frame.width);
+
+  Deflater() {
+    if (deflateInit(&stream, Z_DEFAULT_COMPRESSION) != Z_OK) throw std::runtime_error("cannot compress a frame");
   }
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<std::uint8_t> packed(size);
-  if (compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_DEFAULT_COMPRESSION) != Z_OK) {
-    throw std::runtime_error("cannot compress a frame");
+  ~Deflater() { deflateEnd(&stream); }
+
+  // The rows, each after filter byte 0, deflated.
+  std::vector<std::uint8_t> imageData(const AnimationFrame& frame) {
+    raw.clear();
+    for (int y = 0; y < frame.height; ++y) {
+      raw.push_back(0);
+      auto row = frame.pixels.begin() + static_cast<std::ptrdiff_t>(y) * frame.width;
+      raw.insert(raw.end(), row, row + frame.width);
+    }
+    std::vector<std::uint8_t> packed(deflateBound(&stream, static_cast<uLong>(raw.size())));
+    stream.next_in = raw.data();
+    stream.avail_in = static_cast<uInt>(raw.size());
+    stream.next_out = packed.data();
+    stream.avail_out = static_cast<uInt>(packed.size());
+    const int done = deflate(&stream, Z_FINISH);
+    packed.resize(packed.size() - stream.avail_out);
+    if (done != Z_STREAM_END || deflateReset(&stream) != Z_OK) throw std::runtime_error("cannot compress a frame");
+    return packed;
   }
-  packed.resize(size);
-  return packed;
-}
+};
+
+namespace {
 
 // acTL: how many frames, played forever.
 std::vector<std::uint8_t> animationControl(int frames) {
@@ -68,7 +85,7 @@ constexpr std::size_t kPieceBytes = 1 << 16;
 
 AnimatedPng::AnimatedPng(const std::filesystem::path& path, int width, int height,
                          const std::array<PngColour, 256>& palette, int fps)
-    : fps_(fps) {
+    : deflater_(std::make_unique<Deflater>()), fps_(fps) {
   fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
   if (fd_ < 0) failWith("open");
   static const std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -101,7 +118,7 @@ void AnimatedPng::addFrame(const AnimationFrame& frame) {
   putU16(control, static_cast<std::uint16_t>(fps_));
   control.insert(control.end(), {0, 0});               // dispose: none; blend: source
   appendChunk(pending_, "fcTL", control);
-  std::vector<std::uint8_t> data = imageData(frame);
+  std::vector<std::uint8_t> data = deflater_->imageData(frame);
   if (frames_ == 0) {
     appendChunk(pending_, "IDAT", data);
   } else {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "png/png_image.h"
@@ -38,6 +39,8 @@ class AnimatedPng {
  private:
   void flush();
 
+  struct Deflater;
+  std::unique_ptr<Deflater> deflater_;
   int fd_ = -1;
   int fps_;
   int frames_ = 0;

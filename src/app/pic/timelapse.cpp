@@ -1,7 +1,9 @@
 #include "app/pic/timelapse.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <exception>
 #include <iomanip>
 #include <iostream>
@@ -50,6 +52,12 @@ and the screen at the end; the Load listing is left out.
               the current folder. It is not changed: the program runs in a
               temporary copy.
   --force     replace an output file that exists already
+
+The journal must be a regular file; it is read as the replay goes, and the
+frames are written as they are made, so any length takes the same memory.
+Its {snap FILE} items are skipped (a journal is data). OUT is never the
+journal itself, nor a link to it, even with --force; it is written to a
+temporary file beside it and renamed into place when complete.
 )";
 
 // The frames of the animation, each written to the file as it is made: the
@@ -68,15 +76,18 @@ class FrameCollector {
       return;
     }
     int left = screen.width, right = -1, top = screen.height, bottom = -1;
+    const auto width = static_cast<std::size_t>(screen.width);
     for (int y = 0; y < screen.height; ++y) {
-      for (int x = 0; x < screen.width; ++x) {
-        const std::size_t at = static_cast<std::size_t>(y) * screen.width + x;
-        if (screen.pixels[at] == last_[at]) continue;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
+      const std::uint8_t* now = screen.pixels.data() + y * width;
+      const std::uint8_t* before = last_.data() + y * width;
+      if (std::memcmp(now, before, width) == 0) continue;
+      const auto first = std::mismatch(now, now + width, before).first - now;
+      auto last = static_cast<std::ptrdiff_t>(width) - 1;
+      while (now[last] == before[last]) --last;
+      left = std::min(left, static_cast<int>(first));
+      right = std::max(right, static_cast<int>(last));
+      top = std::min(top, y);
+      bottom = y;
     }
     if (right >= 0) emit(screen, left, top, right, bottom);
   }
