@@ -61,14 +61,14 @@ What the program writes to the terminal comes out on standard output.
                      break, q), --screen and --rescue-pic are the screen
                      just before the command key that stopped it: the
                      last drawing
-
-A run with --copy-dir or --until-stop is a journal replay: its script is
-taken as data, and its {snap FILE} items are skipped (standard error says
-how many), so that it writes only the files its options name.
   --tones OUT.txt    one line per note the speaker played
   --redirected       the console counts as redirected (no key prompt after
                      a failure)
   --help, --version  this text, the version
+
+A run with --copy-dir or --until-stop is a journal replay: its script is
+taken as data, and its {snap FILE} items are skipped (standard error says
+how many), so that it writes only the files its options name.
 
 Option values may also be given as --opt=value. The run ends when the
 program ends or when the script is used up; the last line on standard error
