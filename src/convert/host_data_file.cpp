@@ -163,6 +163,16 @@ void requireInputFile(const fs::path& path) {
   if (!fs::is_regular_file(status)) failOn(path, "is not a regular file");
 }
 
+void refuseItsInput(const fs::path& in, const fs::path& out) {
+  struct stat input {};
+  struct stat output {};
+  if (in.empty() || isStandardStream(out) || stat(out.c_str(), &output) != 0) return;
+  const int got = isStandardStream(in) ? fstat(STDIN_FILENO, &input) : stat(in.c_str(), &input);
+  if (got == 0 && input.st_dev == output.st_dev && input.st_ino == output.st_ino) {
+    failOn(out, "is the input file; not written over");
+  }
+}
+
 CheckedRead readCheckedDataFile(const fs::path& path,
                                 const std::function<void(DataFile&, std::string_view name)>& read) {
   requireInputFile(path);

@@ -103,6 +103,13 @@ std::filesystem::path folderOf(const std::filesystem::path& path);
 // regular file (a FIFO, a device) before it is opened.
 void requireInputFile(const std::filesystem::path& path);
 
+// Refuses an output that is the very file its input is (a link to it, or
+// standard input, included), whatever --force says.
+void refuseItsInput(const std::filesystem::path& in, const std::filesystem::path& out);
+
 // Whether the program's Load can open a file of this name ("NAME.PIC", NAME
 // of 1 to 8 characters of a DOS name, any case).
 bool loadableName(const std::string& name);
+// What a picture file of another name is told.
+inline constexpr const char* kUnloadableName =
+    "the program's Load opens only names of up to 8 characters with the extension .PIC";

@@ -220,8 +220,7 @@ std::vector<FileNote> rowsToPicture(int width, int height,
         existing);
   });
   if (!isStandardStream(out) && !loadableName(out.filename().string())) {
-    notes.push_back({out.string(),
-                     "the program's Load opens only names of up to 8 characters with the extension .PIC"});
+    notes.push_back({out.string(), kUnloadableName});
   }
   return notes;
 }

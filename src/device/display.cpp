@@ -146,7 +146,15 @@ void Display::printText(std::string_view s) {
   endLine();
 }
 
-void Display::printNumber(float v) { printText(numberText(v) + ' '); }
+// The number's text and its blank in one buffer, with no string made.
+void Display::printNumber(float v) {
+  char number[kNumberTextMax];
+  const std::size_t length = formatNumberText(v, number);
+  char line[kNumberTextMax + 1];
+  std::memcpy(line, number, length);
+  line[length] = ' ';
+  printText(std::string_view(line, length + 1));
+}
 
 void Display::fitToRow(std::size_t length) {
   if (col_ != 1 && length > static_cast<std::size_t>(columns_ - col_ + 1)) endLine();
@@ -337,7 +345,7 @@ int Display::readPixel(double x, double y, ErrorSite site) {
   requireGraphics(site);
   int px = roundToInt(x);
   int py = roundToInt(y);
-  std::lock_guard guard(frame_.lock);
+  // No lock: the frame is written only on this thread (as RowWalk::read).
   if (px < 0 || py < 0 || px >= frame_.width || py >= frame_.height) return -1;
   return frame_.pixels[static_cast<std::size_t>(py) * frame_.width + px];
 }

@@ -1,5 +1,6 @@
 // The keyboard buffer: key events pushed by the host, taken by the program.
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -36,31 +37,33 @@ class KeyQueue {
     {
       std::lock_guard guard(lock_);
       keys_.push_back(key);
+      queued_.store(keys_.size(), std::memory_order_release);
     }
     arrived_.notify_all();
   }
 
+  // An empty queue is seen without taking the lock (a poll finds it empty
+  // before every key it gets).
   std::optional<KeyEvent> take(KeyReader reader = KeyReader::Wait) {
     std::optional<KeyEvent> key;
-    {
+    if (queued_.load(std::memory_order_acquire) != 0) {
       std::lock_guard guard(lock_);
       if (!keys_.empty()) {
         key = keys_.front();
         keys_.pop_front();
+        queued_.store(keys_.size(), std::memory_order_release);
       }
     }
     if (watch_.took) watch_.took(key, reader);
     return key;
   }
 
-  bool empty() const {
-    std::lock_guard guard(lock_);
-    return keys_.empty();
-  }
+  bool empty() const { return queued_.load(std::memory_order_acquire) == 0; }
 
   void clear() {
     std::lock_guard guard(lock_);
     keys_.clear();
+    queued_.store(0, std::memory_order_release);
   }
 
   // Sleeps until a key is queued, wake() is called or the deadline passes.
@@ -90,6 +93,8 @@ class KeyQueue {
   mutable std::mutex lock_;
   std::condition_variable arrived_;
   std::deque<KeyEvent> keys_;
+  // keys_.size(), written under the lock, read without it.
+  std::atomic<std::size_t> queued_{0};
   bool woken_ = false;
   KeyWatch watch_;
 };

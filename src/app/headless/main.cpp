@@ -16,8 +16,10 @@
 #include <variant>
 #include <vector>
 
+#include "app/headless/canvas_picture.h"
 #include "app/shared/cli_options.h"
 #include "app/shared/folder_copy.h"
+#include "app/shared/key_source.h"
 #include "device/program.h"
 #include "editor/editor.h"
 #include "host/headless/headless_host.h"
@@ -30,7 +32,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "usage: pentra2-headless [--dir DIR | --copy-dir DIR] [--keys SCRIPT | --keys-file FILE] "
-    "[--screen OUT.png] [--until-stop] [--tones OUT.txt] [--redirected]";
+    "[--screen OUT.png] [--rescue-pic NAME.PIC] [--until-stop] [--tones OUT.txt] [--redirected]";
 
 constexpr const char* kHelp = R"(
 
@@ -40,22 +42,33 @@ What the program writes to the terminal comes out on standard output.
   --dir DIR          the folder the program runs in (default: the current
                      folder); it needs pxdat/ and, for Save and Load, pxpic/
   --copy-dir DIR     run in a temporary copy of DIR (without its key
-                     journals), removed afterwards: DIR is not changed
+                     journals, and without FIFOs, sockets and devices,
+                     each named on standard error), removed afterwards:
+                     DIR is not changed
   --keys SCRIPT      the keys to type: characters type themselves; {Enter},
                      {Esc}, {F1}, {Ctrl+C}, {Pad4}, {Alt+130} ... are named
                      keys, {{ is a {, {wait N} lets N frames pass, {snap
                      FILE.png} writes the screen at that moment
   --keys-file FILE   the key script from a file, such as a key journal of
                      the window program (PENTRA2.JNL/*.keys); a file cut
-                     inside its last {...} runs up to that item
+                     inside its last {...} runs up to that item. It must
+                     be a regular file (not a FIFO or a device)
   --screen OUT.png   the graphics screen at the end, as an indexed PNG
+  --rescue-pic NAME.PIC  the canvas of that screen as a picture file of the
+                     program (its frame's bounds and interior): put in
+                     pxpic/, Load NAME shows it where it was
   --until-stop       when the program stopped by itself (a fatal report, a
-                     break, q), --screen is the screen just before the
-                     command key that stopped it: the last drawing
+                     break, q), --screen and --rescue-pic are the screen
+                     just before the command key that stopped it: the
+                     last drawing
   --tones OUT.txt    one line per note the speaker played
   --redirected       the console counts as redirected (no key prompt after
                      a failure)
   --help, --version  this text, the version
+
+A run with --copy-dir or --until-stop is a journal replay: its script is
+taken as data, and its {snap FILE} items are skipped (standard error says
+how many), so that it writes only the files its options name.
 
 Option values may also be given as --opt=value. The run ends when the
 program ends or when the script is used up; the last line on standard error
@@ -72,6 +85,7 @@ struct Options {
   std::optional<std::string> keys;
   std::optional<fs::path> keysFile;
   std::optional<fs::path> screen;
+  std::optional<fs::path> rescuePic;
   std::optional<fs::path> tones;
   bool redirected = false;
   bool help = false;
@@ -91,7 +105,7 @@ Options parseOptions(int argc, char** argv) {
       continue;
     }
     if (option != "--dir" && option != "--copy-dir" && option != "--keys" && option != "--keys-file" &&
-        option != "--screen" && option != "--tones") {
+        option != "--screen" && option != "--rescue-pic" && option != "--tones") {
       throw CommandLineError{"unknown option " + option};
     }
     if (!attached && i + 1 == argc) throw CommandLineError{option + " needs a value"};
@@ -101,6 +115,7 @@ Options parseOptions(int argc, char** argv) {
     if (option == "--keys") options.keys = value;
     if (option == "--keys-file") options.keysFile = value;
     if (option == "--screen") options.screen = value;
+    if (option == "--rescue-pic") options.rescuePic = value;
     if (option == "--tones") options.tones = value;
   }
   if (options.keys && options.keysFile) throw CommandLineError{"--keys and --keys-file exclude each other"};
@@ -122,72 +137,63 @@ fs::path outputPath(const fs::path& path) {
   return fs::absolute(path);
 }
 
-// Where the keys come from: the --keys text or the keys file, read from its
-// start for each pass, so that no more of it is held than the item being read.
-struct KeySource {
-  std::unique_ptr<std::istream> in;
-  std::size_t length = ScriptBytes::kWholeStream;
-
-  ScriptBytes fromStart() {
-    in->rdbuf()->pubseekpos(0, std::ios::in);
-    return ScriptBytes(*in, length);
-  }
-};
-
-// A file on disk is read where it lies, once to check it and again as the
-// run goes (a file changed meanwhile is run as it is then); anything else (a
-// pipe) cannot be read twice, so it is read once and held.
-KeySource keysFileSource(const fs::path& path) {
-  auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
-  if (!*file) throw CommandLineError{"cannot read the keys file " + path.string()};
-  std::error_code error;
-  if (fs::is_regular_file(path, error)) return KeySource{std::move(file)};
-  auto held = std::make_unique<std::stringstream>();
-  *held << file->rdbuf();
-  return KeySource{std::move(held)};
-}
-
-// A key file cut short (a journal of a run that was killed) is taken up to
-// its last whole item.
-void takeWholeItems(KeySource& source, const fs::path& path) {
-  ScriptBytes bytes = source.fromStart();
-  const std::size_t whole = wholeItemsLength(bytes);
-  if (whole < bytes.position()) {
-    std::cerr << "pentra2-headless: " << path.string() << " is cut inside its last {...} at byte "
-              << whole + 1 << "; running what comes before it" << std::endl;
-    source.length = whole;
-  }
-}
+// A journal replay: a run with --copy-dir or --until-stop, the options of
+// the rescue command. Its script is data (a journal of another run, from
+// anywhere): its {snap} items are skipped, so that it writes only the files
+// its command line names.
+bool isJournalReplay(const Options& options) { return options.copyDir || options.untilStop; }
 
 // The script's faults are all found before the run starts, nothing of it
 // kept: a fault of the script itself first, then the first snap whose file
-// has no folder.
-void checkScript(KeySource& source) {
+// has no folder (of a script whose snaps are written). Returns how many
+// snaps it has.
+long checkScript(KeySource& source, bool snapsWritten) {
   KeyScriptReader reader(source.fromStart());
   std::optional<fs::path> unplacedSnap;
+  long snaps = 0;
   try {
     while (const std::optional<ScriptItem> item = reader.next()) {
       const auto* snap = std::get_if<SnapScreen>(&*item);
-      if (snap && !unplacedSnap && !hasFolder(snap->path)) unplacedSnap = snap->path;
+      if (!snap) continue;
+      ++snaps;
+      if (snapsWritten && !unplacedSnap && !hasFolder(snap->path)) unplacedSnap = snap->path;
     }
   } catch (const KeyScriptError& error) {
     throw CommandLineError{error.what()};
   }
   if (unplacedSnap) throw noFolderFor(*unplacedSnap);
+  return snaps;
 }
 
 KeySource checkedScript(const Options& options) {
-  KeySource source = options.keysFile ? keysFileSource(*options.keysFile)
-                                      : KeySource{std::make_unique<std::istringstream>(options.keys.value_or(""))};
-  if (options.keysFile) takeWholeItems(source, *options.keysFile);
-  checkScript(source);
+  KeySource source = [&] {
+    try {
+      return options.keysFile ? KeySource::ofFile(*options.keysFile) : KeySource::ofText(options.keys.value_or(""));
+    } catch (const KeyFileError& error) {
+      throw CommandLineError{error.what()};
+    }
+  }();
+  if (auto cut = source.cutAt()) {
+    std::cerr << "pentra2-headless: " << options.keysFile->string() << " is cut inside its last {...} at byte "
+              << *cut << "; running what comes before it" << std::endl;
+  }
+  const bool replay = isJournalReplay(options);
+  const long snaps = checkScript(source, !replay);
+  if (replay && snaps > 0) {
+    std::cerr << "pentra2-headless: " << snaps << " {snap} item" << (snaps == 1 ? "" : "s")
+              << " of the script skipped: a replay with --copy-dir or --until-stop writes only the files its "
+                 "options name"
+              << std::endl;
+  }
   return source;
 }
 
-// The script's items for the run; snaps are written where the runner was started.
-ScriptItems runItems(KeyScriptReader& reader) {
-  return [&reader] {
+// The script's items for the run; snaps are written where the runner was
+// started, or skipped in a journal replay.
+ScriptItems runItems(KeyScriptReader& reader, bool snapsWritten) {
+  return [&reader, snapsWritten] {
     std::optional<ScriptItem> item = reader.next();
+    while (!snapsWritten && item && std::holds_alternative<SnapScreen>(*item)) item = reader.next();
     if (auto* snap = item ? std::get_if<SnapScreen>(&*item) : nullptr) snap->path = fs::absolute(snap->path).string();
     return item;
   };
@@ -235,9 +241,10 @@ int run(int argc, char** argv) {
   KeySource source = checkedScript(options);
   KeyScriptReader keys(source.fromStart());
   HeadlessOptions host;
-  host.script = runItems(keys);
+  host.script = runItems(keys, !isJournalReplay(options));
   host.redirected = options.redirected;
   if (options.screen) options.screen = outputPath(*options.screen);
+  if (options.rescuePic) options.rescuePic = outputPath(*options.rescuePic);
   if (options.tones) options.tones = outputPath(*options.tones);
   std::ostringstream toneLog;
   host.toneLog = &toneLog;
@@ -246,6 +253,7 @@ int run(int argc, char** argv) {
   if (options.copyDir) {
     if (!fs::is_directory(*options.copyDir)) throw CommandLineError{"no folder " + options.copyDir->string()};
     copy.emplace(*options.copyDir);
+    copy->tellSkipped(std::cerr, "pentra2-headless");
   }
   const fs::path root = driveFolder(copy ? copy->path() : options.dir.value_or("."));
 
@@ -264,10 +272,9 @@ int run(int argc, char** argv) {
   // The display leaves the last graphics screen in the frame buffer when
   // text mode comes back.
   const bool stoppedItself = !headless.scriptEnded();
-  if (options.screen) {
-    writeIndexedPng(options.screen->string(),
-                    stoppedItself && beforeCommand ? *beforeCommand : snapshotOf(headless.frame));
-  }
+  const FrameSnapshot last = stoppedItself && beforeCommand ? *beforeCommand : snapshotOf(headless.frame);
+  if (options.screen) writeIndexedPng(options.screen->string(), last);
+  if (options.rescuePic) writeCanvasPicture(*options.rescuePic, last);
   if (options.tones) writeFile(*options.tones, toneLog.str());
   if (closingSignal.load() != 0) return 0;
   std::cerr << (headless.scriptEnded() ? "pentra2-headless: script ended"

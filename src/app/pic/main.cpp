@@ -1,8 +1,5 @@
 // pentra2-pic: converts the program's picture files and title image file to
 // and from PNG, and writes the default palette for drawing programs.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -319,15 +316,6 @@ std::vector<FileNote> convert(const Options& options, Command command, const fs:
   return {};
 }
 
-// Whether out is the very file in is (standard input included).
-bool isItsInput(const fs::path& in, const fs::path& out) {
-  struct stat input {};
-  struct stat output {};
-  if (in.empty() || isStandardStream(out) || stat(out.c_str(), &output) != 0) return false;
-  int got = isStandardStream(in) ? fstat(STDIN_FILENO, &input) : stat(in.c_str(), &input);
-  return got == 0 && input.st_dev == output.st_dev && input.st_ino == output.st_ino;
-}
-
 void report(const FileNote& note, std::string_view kind = "") {
   std::cerr << "pentra2-pic: " << note.file << ": " << kind << note.text << "\n";
 }
@@ -375,7 +363,7 @@ bool runJob(const CommandInfo& info, const Options& options, const Job& job, boo
     if (!firstOutput) {
       failOn(job.in, "its output " + job.out.string() + " is also the output of an earlier input; not converted");
     }
-    if (isItsInput(job.in, job.out)) failOn(job.out, "is the input file; not written over");
+    refuseItsInput(job.in, job.out);
     fs::path in = job.in;
     if (isStandardStream(in)) {
       Faults faults;

@@ -1,15 +1,22 @@
 #include "app/pic/timelapse.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <fstream>
+#include <cstring>
+#include <exception>
+#include <iomanip>
 #include <iostream>
-#include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "app/pic/animated_png.h"
 #include "app/shared/cli_options.h"
 #include "app/shared/folder_copy.h"
+#include "app/shared/key_source.h"
+#include "convert/faults.h"
 #include "convert/host_data_file.h"
 #include "convert/scaled_rows.h"
 #include "device/palette.h"
@@ -45,37 +52,47 @@ and the screen at the end; the Load listing is left out.
               the current folder. It is not changed: the program runs in a
               temporary copy.
   --force     replace an output file that exists already
+
+The journal must be a regular file; it is read as the replay goes, and the
+frames are written as they are made, so any length takes the same memory.
+Its {snap FILE} items are skipped (a journal is data). OUT is never the
+journal itself, nor a link to it, even with --force; it is written to a
+temporary file beside it and renamed into place when complete.
 )";
 
-// The frames of the animation: the first whole, each later one the
-// rectangle that differs from the frame before.
+// The frames of the animation, each written to the file as it is made: the
+// first whole, each later one the rectangle that differs from the frame
+// before.
 class FrameCollector {
  public:
-  FrameCollector(int scaleX, int scaleY, int fps) : scaleX_(scaleX), scaleY_(scaleY), fps_(fps) {}
+  FrameCollector(fs::path file, int scaleX, int scaleY, int fps)
+      : file_(std::move(file)), scaleX_(scaleX), scaleY_(scaleY), fps_(fps) {}
 
   void offer(const FrameSnapshot& screen) {
     if (screen.mode != ScreenMode::Vga13) return;
     if (!png_) {
-      png_ = std::make_unique<AnimatedPng>(screen.width * scaleX_, screen.height * scaleY_,
-                                           eightBitPalette(screen.palette), fps_);
+      png_.emplace(file_, screen.width * scaleX_, screen.height * scaleY_, eightBitPalette(screen.palette), fps_);
       emit(screen, 0, 0, screen.width - 1, screen.height - 1);
       return;
     }
     int left = screen.width, right = -1, top = screen.height, bottom = -1;
+    const auto width = static_cast<std::size_t>(screen.width);
     for (int y = 0; y < screen.height; ++y) {
-      for (int x = 0; x < screen.width; ++x) {
-        const std::size_t at = static_cast<std::size_t>(y) * screen.width + x;
-        if (screen.pixels[at] == last_[at]) continue;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
+      const std::uint8_t* now = screen.pixels.data() + y * width;
+      const std::uint8_t* before = last_.data() + y * width;
+      if (std::memcmp(now, before, width) == 0) continue;
+      const auto first = std::mismatch(now, now + width, before).first - now;
+      auto last = static_cast<std::ptrdiff_t>(width) - 1;
+      while (now[last] == before[last]) --last;
+      left = std::min(left, static_cast<int>(first));
+      right = std::max(right, static_cast<int>(last));
+      top = std::min(top, y);
+      bottom = y;
     }
     if (right >= 0) emit(screen, left, top, right, bottom);
   }
 
-  AnimatedPng* png() const { return png_.get(); }
+  AnimatedPng* png() { return png_ ? &*png_ : nullptr; }
 
  private:
   void emit(const FrameSnapshot& screen, int left, int top, int right, int bottom) {
@@ -89,26 +106,30 @@ class FrameCollector {
     last_ = screen.pixels;
   }
 
+  fs::path file_;
   int scaleX_, scaleY_, fps_;
-  std::unique_ptr<AnimatedPng> png_;
+  std::optional<AnimatedPng> png_;
   std::vector<std::uint8_t> last_;
 };
 
-// The journal up to its last whole item, without its snaps; a fault in it is
-// found before the run.
-ScriptItems journalScript(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  std::string script(wholeItemsOf(text.str()));
-  for (KeyScriptReader check(script); check.next();) {
-  }
-  return [reader = std::make_shared<KeyScriptReader>(std::move(script))] {
-    std::optional<ScriptItem> item = reader->next();
-    while (item && std::holds_alternative<SnapScreen>(*item)) item = reader->next();
+// The journal's items for the run, without its snaps: a journal is data,
+// and the timelapse writes only its output.
+ScriptItems withoutSnaps(KeyScriptReader& reader) {
+  return [&reader] {
+    std::optional<ScriptItem> item = reader.next();
+    while (item && std::holds_alternative<SnapScreen>(*item)) item = reader.next();
     return item;
   };
+}
+
+// Checks the whole journal before the run (a fault in it is found then);
+// returns how many snaps it has.
+long checkedSnaps(KeySource& journal) {
+  long snaps = 0;
+  for (KeyScriptReader check(journal.fromStart()); const std::optional<ScriptItem> item = check.next();) {
+    snaps += std::holds_alternative<SnapScreen>(*item) ? 1 : 0;
+  }
+  return snaps;
 }
 
 fs::path sessionFolder(const TimelapseOptions& options) {
@@ -165,35 +186,79 @@ TimelapseOptions parseTimelapse(const std::vector<std::string>& args) {
   return options;
 }
 
-}  // namespace
-
-TimelapseResult makeTimelapse(const TimelapseOptions& options) {
+// The run of the journal in a copy of the session's folder, its frames
+// written to file as they come. A frame that cannot be written closes the
+// run at the program's next look, and is thrown after it.
+TimelapseResult replayInto(const TimelapseOptions& options, KeySource& journal, const fs::path& folder,
+                           const fs::path& file) {
+  KeyScriptReader reader(journal.fromStart());
+  std::atomic<int> closing{0};
   HeadlessOptions run;
-  run.script = journalScript(options.journal);
+  run.script = withoutSnaps(reader);
   run.redirected = true;
+  run.closingSignal = &closing;
   std::ostringstream console;
   run.console = &console;
-  const fs::path out = isStandardStream(options.out) ? options.out : fs::absolute(options.out);
-  FolderCopy copy(sessionFolder(options));
-
   HeadlessHost headless(std::move(run));
-  FrameCollector frames(options.scaleX, options.scaleY, options.fps);
+  FrameCollector frames(file, options.scaleX, options.scaleY, options.fps);
   TimelapseResult result;
+  std::exception_ptr failed;
+  auto offer = [&] {
+    try {
+      frames.offer(snapshotOf(headless.frame));
+    } catch (...) {
+      failed = std::current_exception();
+      closing = 1;
+    }
+  };
   // The screen before a key is what the keys before it made.
   headless.keys.watch({[&](const std::optional<KeyEvent>& key, KeyReader) {
                          const bool inTitle = result.keys == 0;
                          if (key) ++result.keys;
-                         if (inTitle ? options.title : key && (result.keys - 2) % options.every == 0) {
-                           frames.offer(snapshotOf(headless.frame));
+                         if (!failed && (inTitle ? options.title : key && (result.keys - 2) % options.every == 0)) {
+                           offer();
                          }
                        },
                        {}});
-  runProgram(headless, copy.path(), runEditor);
-  frames.offer(snapshotOf(headless.frame));
-  if (!frames.png()) throw std::runtime_error(options.journal.string() + ": the program never showed its drawing screen");
-  writeOutputFile(out, options.force ? Existing::Replace : Existing::Refuse,
-                  [&](const fs::path& file) { frames.png()->write(file); });
+  runProgram(headless, folder, runEditor);
+  if (!failed) offer();
+  if (failed) std::rethrow_exception(failed);
+  if (!frames.png()) failOn(options.journal, "the program never showed its drawing screen");
+  frames.png()->finish();
   result.frames = frames.png()->frames();
+  return result;
+}
+
+}  // namespace
+
+TimelapseResult makeTimelapse(const TimelapseOptions& options) {
+  const fs::path out = isStandardStream(options.out) ? options.out : fs::absolute(options.out);
+  Faults faults;
+  faults.run(Rank::Output, out, [&] { refuseItsInput(options.journal, out); });
+  std::optional<KeySource> journal;
+  long snaps = 0;
+  faults.run(Rank::Input, options.journal, [&] {
+    requireInputFile(options.journal);
+    journal.emplace(KeySource::ofFile(options.journal));
+    snaps = checkedSnaps(*journal);
+  });
+  faults.report();
+  if (snaps > 0) {
+    std::cerr << "pentra2-pic: timelapse: " << snaps << " {snap} item" << (snaps == 1 ? "" : "s")
+              << " of the journal skipped: a timelapse writes only its output\n";
+  }
+  TimelapseResult result;
+  fillOutputFile(out, options.force ? Existing::Replace : Existing::Refuse, faults,
+                 [&](const std::optional<fs::path>& file) {
+                   if (!file) return;  // the journal was read whole already, for its faults
+                   const fs::path session = sessionFolder(options);
+                   std::optional<FolderCopy> copy;
+                   faults.run(Rank::Input, session, [&] { copy.emplace(session); });
+                   faults.report();
+                   copy->tellSkipped(std::cerr, "pentra2-pic: timelapse");
+                   result = replayInto(options, *journal, copy->path(), *file);
+                 });
+  faults.report();
   return result;
 }
 
@@ -206,10 +271,12 @@ int timelapseCommand(const std::vector<std::string>& args) {
   }
   try {
     const auto start = std::chrono::steady_clock::now();
-    TimelapseResult result = makeTimelapse(parseTimelapse(args));
+    const TimelapseOptions options = parseTimelapse(args);
+    TimelapseResult result = makeTimelapse(options);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::cerr << "pentra2-pic: timelapse: " << result.keys << " keys, " << result.frames << " frames, "
-              << seconds << " s\n";
+    std::cerr << std::fixed << std::setprecision(1) << "pentra2-pic: timelapse: " << result.frames << " frames, "
+              << static_cast<double>(result.frames) / options.fps << " s of animation at " << options.fps
+              << " fps, written in " << std::setprecision(2) << seconds << " s (" << result.keys << " keys)\n";
     return 0;
   } catch (const CommandLineError& error) {
     std::cerr << "pentra2-pic: timelapse: " << error.message << " (see pentra2-pic timelapse --help)\n";

@@ -95,8 +95,9 @@ run script_end --dir folder --keys '{wait 3}x'
 
 # A keys file is checked whole before the run and read a piece (64 KiB) at
 # a time as it runs: a fault at its very end stops the run before it starts,
-# named by its byte; a snap across two pieces runs as any item; a pipe runs as
-# the same file on disk; a cut file says so before the fault of what it keeps.
+# named by its byte; a snap across two pieces runs as any item; a cut file
+# says so before the fault of what it keeps. (A pipe is refused, as every
+# file that is not a regular one: replay_files_test.sh.)
 {
   printf '{wait 1}x'
   printf '6482%.0s' {1..16380}
@@ -106,10 +107,6 @@ run long --dir folder --keys-file long.keys --screen long.png
 [[ $(cat "$work/long.status") == 0 ]] || fail "long: status $(cat "$work/long.status")"
 [[ $(last_err_line long) == "pentra2-headless: program ended" ]] || fail "long: last line $(last_err_line long)"
 cmp -s "$work/shots/long.png" "$work/long.png" || fail "long: the snap across two pieces is not the screen before q"
-run long_pipe --dir folder --keys-file <(cat "$work/long.keys") --screen long_pipe.png
-[[ $(cat "$work/long_pipe.status") == 0 ]] || fail "long_pipe: status $(cat "$work/long_pipe.status")"
-cmp -s "$work/long_pipe.png" "$work/long.png" || fail "long_pipe: another end screen than the file on disk"
-cmp -s "$work/long_pipe.out" "$work/long.out" || fail "long_pipe: another standard output than the file on disk"
 head -c 65529 "$work/long.keys" >"$work/late_fault.keys"
 printf '{Nope}q' >>"$work/late_fault.keys"
 expect_usage_error late_fault --dir folder --keys-file late_fault.keys --screen late_fault.png
