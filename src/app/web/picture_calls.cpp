@@ -74,7 +74,7 @@ EMSCRIPTEN_KEEPALIVE const char* pentra2_picture_from_png(int width, int height,
       png.palette.assign(palette, palette + paletteSize);
     }
     if (fit) {
-      const ImageSize size = fittedSize(width, height);
+      const ImageSize size = fittedSize(width, height, fitArea(Fit::Screen));
       if (size.width != width || size.height != height) png = resampled(png, size);
     }
     const IndexedImage image = mapColours(png, ColourMapping{.dither = dither != 0}).image;
