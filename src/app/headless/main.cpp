@@ -42,7 +42,7 @@ What the program writes to the terminal comes out on standard output.
   --copy-dir DIR     run in a temporary copy of DIR (without its key
                      journals), removed afterwards: DIR is not changed
   --keys SCRIPT      the keys to type: characters type themselves; {Enter},
-                     {Esc}, {F1}, {Ctrl+C}, {Pad4}, {Alt+130} ... are named
+                     {Esc}, {F5}, {Ctrl+C}, {Pad4}, {Alt+130} ... are named
                      keys, {{ is a {, {wait N} lets N frames pass, {snap
                      FILE.png} writes the screen at that moment
   --keys-file FILE   the key script from a file, such as a key journal of

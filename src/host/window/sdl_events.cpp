@@ -129,8 +129,9 @@ void SdlHost::onWindowSystemEvent(const SDL_SysWMmsg& message) {
   }
 }
 
-// F12 (screenshot) and Alt+Enter (fullscreen) are the host's own keys; every
-// other key goes to the key map.
+// F12 (screenshot) and Alt+Enter (fullscreen) are the host's own keys, and
+// so are F1 and F2 with every key while their help shows; every other key
+// goes to the key map.
 void SdlHost::onKeyDown(const SDL_KeyboardEvent& key) {
   SdlState& s = *sdl_;
   switch (key.keysym.scancode) {
@@ -145,6 +146,11 @@ void SdlHost::onKeyDown(const SDL_KeyboardEvent& key) {
       }
       break;
     default: break;
+  }
+  if (helpTakesKey(s.video.help, key.keysym.scancode, key.repeat)) {
+    s.keyMap.textWanted = false;  // nor does the key's text reach the program
+    s.video.redraw = true;
+    return;
   }
   if (std::optional<KeyEvent> event = mapKeyDown(s.keyMap, hostKeyOf(key.keysym, s.held))) keys.push(*event);
 }

@@ -177,7 +177,8 @@ int enlargement(const SdlVideo& video, const Box& dest) {
   return factor;
 }
 
-void drawPicture(SdlVideo& video) {
+// The screen, and the panel over it if there is one.
+bool drawPicture(SdlVideo& video) {
   int outWidth = 0;
   int outHeight = 0;
   SDL_GetRendererOutputSize(video.renderer, &outWidth, &outHeight);
@@ -202,7 +203,18 @@ void drawPicture(SdlVideo& video) {
   SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
   SDL_RenderClear(video.renderer);
   SDL_RenderCopy(video.renderer, shown, nullptr, &dest);
+  const OverlayPanel* panel = helpPanel(video.help, outWidth, outHeight, video.shown.palette);
+  if (panel && !drawPanel(video.renderer, *panel)) return false;
   SDL_RenderPresent(video.renderer);
+  return true;
+}
+
+// The panel over the surface's screen, if there is one.
+const OverlayPanel* surfacePanel(SdlVideo& video) {
+  int outWidth = 0;
+  int outHeight = 0;
+  SDL_GetWindowSizeInPixels(video.window, &outWidth, &outHeight);
+  return helpPanel(video.help, outWidth, outHeight, video.shown.palette);
 }
 
 // ASCII only: under the C locale SDL's X11 backend drops a title it cannot
@@ -272,14 +284,14 @@ void showFrame(SdlVideo& video, const FrameBuffer& frame) {
     return;
   }
   if (video.redraw) changes = everything(shown.width, shown.height);
-  const bool drawn = video.onSurface ? drawOnSurface(video.window, video.surface, shown, changes)
-                                     : uploadPicture(video, changes);
+  const bool drawn = video.onSurface
+                         ? drawOnSurface(video.window, video.surface, shown, changes, surfacePanel(video))
+                         : uploadPicture(video, changes) && drawPicture(video);
   if (!drawn) {
     std::fprintf(stderr, "pentra2: cannot show the screen: %s\n", SDL_GetError());
     video.failed = true;
     return;
   }
-  if (!video.onSurface) drawPicture(video);
   video.redraw = false;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "device/frame_buffer.h"
+#include "host/window/help_card.h"
 #include "host/window/sdl_surface.h"
 
 struct SdlVideo {
@@ -26,6 +27,7 @@ struct SdlVideo {
   bool failed = false;  // the window could not be opened or drawn: the host ends
   bool gone = false;    // another client destroyed the window: nothing more is drawn
   FrameSnapshot shown;  // the screen as last drawn; its change count is the frame's then
+  HelpCard help;        // F1's key card and F2's palette, laid over the screen
   // While the title shows a message: when the plain title comes back.
   std::optional<std::chrono::steady_clock::time_point> titleBackAt;
 };

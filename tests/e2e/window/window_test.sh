@@ -2,7 +2,8 @@
 # The window program under Xvfb: F12 writes the editor screen as an indexed
 # PNG and is not passed on to the program, the window shows that screen
 # scaled as the GPU path draws it (within one level; Xvfb has no GPU, so the
-# CPU draws it), the rows a key changed too, "q" ends it with status 0, SDL's
+# CPU draws it), the rows a key changed too, F1 and F2 lay the key card and
+# the palette over it without the program seeing a key, "q" ends it with status 0, SDL's
 # disk audio driver records the start-up tune with the right pitches and
 # timing, and a window manager's close request ends the program too.
 # Started with $1 = pentra2-headless (pentra2 is beside it), $2 = the source folder.
@@ -101,6 +102,51 @@ if shoot; then
 else
   fail "F12: no second screenshot"
 fi
+
+# F1 and F2 lay the host's help over the window (the key card, the palette):
+# the window shows more than the program's screen, F12 still writes that
+# screen, and no key pressed meanwhile reaches the program: the first
+# editor screen stays without its cursor pixel, and the q that hides the
+# card does not quit. Once hidden, the window shows the screen unchanged.
+# help_shown SCREEN: the window shows something over SCREEN; its capture
+# is then $work/help.ppm.
+help_shown() {
+  local result
+  for _ in {1..20}; do
+    "$window_capture" "$window" "$work/help.ppm" || return 1
+    result=$(python3 "$helpers/window_pixels.py" against "$1" "$work/help.ppm")
+    [[ $result =~ ^max\ [01]\  ]] || return 0
+    sleep 0.1
+  done
+  return 1
+}
+while read -r name keys; do
+  show=${keys% *} hide=${keys##* }
+  read -ra show_keys <<<"$show"
+  timeout 5 xdotool key "${show_keys[@]}" || give_up "xdotool cannot send keys"
+  checks=$((checks + 1))
+  help_shown "$fresh_shot" || fail "$name: $show shows nothing over the program's screen"
+  cp "$work/help.ppm" "$work/$name.ppm"
+  checks=$((checks + 1))
+  shoot && same_screen "$shot" "$work/fresh.png" || fail "$name: F12 over the help is not the program's first screen"
+  timeout 5 xdotool key "$hide" || give_up "xdotool cannot send keys"
+  checks=$((checks + 1))
+  shown=$(shown_as "$fresh_shot") || fail "$name: after $hide the window does not show the program's screen: $shown"
+  running || give_up "$name: the $hide that hid the help reached the program: it ended"
+done <<'EOF_HELP'
+card F1 q
+palette F2 F2
+switched F1 F2 x
+card_again F1 F1
+EOF_HELP
+checks=$((checks + 1))
+[[ $(python3 "$helpers/window_pixels.py" diff "$work/card.ppm" "$work/palette.ppm") != "max 0 "* ]] ||
+  fail "the key card and the palette look the same"
+[[ $(python3 "$helpers/window_pixels.py" diff "$work/palette.ppm" "$work/switched.ppm") == "max 0 "* ]] ||
+  fail "F2 over the key card does not show the palette"
+sleep 0.5
+checks=$((checks + 1))
+shoot && same_screen "$shot" "$work/fresh.png" || fail "a key of the help reached the program: $(basename "$shot") differs from the first screen"
 
 timeout 5 xdotool key 6 6 6 6 space || give_up "xdotool cannot send keys"
 checks=$((checks + 1))

@@ -1,0 +1,34 @@
+// What the window host draws over the program's screen (the key card, the
+// palette): an opaque panel drawn on the CPU, with text in the program's
+// own font. The frame buffer is never touched: the panel is laid over the
+// window at each present, so F12 still writes the program's screen.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "device/palette.h"
+
+struct OverlayPanel {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;  // ARGB8888, row after row
+};
+
+// The 8x16 font's cell, in font pixels.
+constexpr int kGlyphWidth = 8;
+constexpr int kGlyphHeight = 16;
+
+OverlayPanel blankPanel(int width, int height, Rgb8 colour);
+// The part of the box inside the panel is filled.
+void fillBox(OverlayPanel& panel, int x, int y, int width, int height, Rgb8 colour);
+// Code page 437 text with its top left at (x, y), each font pixel a square
+// of scale x scale; what falls outside the panel is left out.
+void drawText(OverlayPanel& panel, int x, int y, std::string_view text, int scale, Rgb8 colour);
+
+// The panel centred over what is drawn, before it is shown: through the
+// renderer, or into the window's surface. False when SDL fails.
+bool drawPanel(SDL_Renderer* renderer, const OverlayPanel& panel);
+bool drawPanel(SDL_Surface* surface, const OverlayPanel& panel);
