@@ -35,6 +35,8 @@ std::optional<SdlHost::Clock::time_point> SdlHost::nextDeadline() const {
   // Without sound the loop is the music's timer, once a frame while it plays.
   if (s.audio.device == 0 && silentTicking_) before(nextFrame());
   if (s.video.titleBackAt) before(*s.video.titleBackAt);
+  // The frame was held: another look soon, if the program does not hand it over first.
+  if (frame.hostWaits) before(Clock::now() + std::chrono::milliseconds(1));
   return deadline;
 }
 
@@ -189,9 +191,9 @@ void SdlHost::serve() {
   if (s.audio.device == 0) tickSilently(now);
   endTitleMessage(s.video, now);
   if (s.video.failed || s.video.gone) return;
-  const bool due = programWaiting_ || s.video.redraw || (s.presentAt && now >= *s.presentAt);
-  if (due && screenChanged() && frameOf(now) != s.presentedFrame) {
-    showFrame(s.video, frame);
+  if (s.video.screenshotWanted) saveScreenshot(s.video, frame);
+  const bool due = programWaiting_ || s.video.redraw || frame.hostWaits || (s.presentAt && now >= *s.presentAt);
+  if (due && screenChanged() && frameOf(now) != s.presentedFrame && showFrame(s.video, frame)) {
     s.presentedFrame = frameOf(now);
     s.presentAt.reset();
     if (s.video.failed) {

@@ -271,17 +271,19 @@ void closeWindow(SdlVideo& video) {
   video.titleBackAt.reset();
 }
 
-void showFrame(SdlVideo& video, const FrameBuffer& frame) {
-  FrameChanges changes = takeChanges(frame, video.shown);
+bool showFrame(SdlVideo& video, const FrameBuffer& frame) {
+  const std::optional<FrameChanges> taken = takeChanges(frame, video.shown);
+  if (!taken && !video.redraw) return false;
+  FrameChanges changes = taken.value_or(FrameChanges{});
   const FrameSnapshot& shown = video.shown;
   if (shown.mode == ScreenMode::Text || shown.width == 0 || shown.height == 0) {
     closeWindow(video);
-    return;
+    return taken.has_value();
   }
   if (!video.window && !openWindow(video)) {
     std::fprintf(stderr, "pentra2: cannot open a window: %s\n", SDL_GetError());
     video.failed = true;
-    return;
+    return true;
   }
   if (video.redraw) changes = everything(shown.width, shown.height);
   const bool drawn = video.onSurface
@@ -290,14 +292,17 @@ void showFrame(SdlVideo& video, const FrameBuffer& frame) {
   if (!drawn) {
     std::fprintf(stderr, "pentra2: cannot show the screen: %s\n", SDL_GetError());
     video.failed = true;
-    return;
+    return true;
   }
   video.redraw = false;
+  return taken.has_value();
 }
 
 void saveScreenshot(SdlVideo& video, const FrameBuffer& frame) {
-  const FrameSnapshot snap = snapshotOf(frame);
-  if (snap.mode == ScreenMode::Text) return;
+  const std::optional<FrameSnapshot> taken = snapshotIfFree(frame);
+  video.screenshotWanted = !taken;
+  if (!taken || taken->mode == ScreenMode::Text) return;
+  const FrameSnapshot& snap = *taken;
   std::string name = "the screen";
   int fd = -1;
   try {

@@ -11,7 +11,8 @@
 # - SIGTERM, SIGHUP, SIGINT, the window destroyed by another client and its
 #   display connection killed end the program as Quit does: status 0,
 #   nothing said, the key journal finished with its last waits; during a
-#   long Save too, keeping the old picture.
+#   long Save too, keeping the old picture, and so does the window manager's
+#   close request.
 # Started with $1 = pentra2-headless (pentra2 is beside it), $2 = the source folder.
 source "$(dirname "$0")/../../lib/test_lib.sh"
 source "$helpers/window_lib.sh"
@@ -166,9 +167,13 @@ EOF
 # does kill -9, the new file being unnamed until complete. The program is
 # held (SIGSTOP) while the close is sent and the Save is seen unfinished
 # then: on a loaded machine the Save could end before a close sent to a
-# running program arrives.
+# running program arrives. The window manager's close request, the window
+# destroyed and the display connection killed are seen by the event thread
+# however the Save holds the frame (bench/close_probe.sh measures how soon:
+# within 0.1 s); here the bound is 5 s, far below what a Save that ran on
+# would take on a slow machine, and the old picture kept shows it was cut.
 old_picture=$' 149 \r\n 151 \r\n 109 \r\n 111 \r\n 3 \r\n'
-for how in SIGTERM destroy kill; do
+for how in SIGTERM close destroy disconnect kill; do
   name=long_save_$how
   make_shipped_folder "$name"
   printf '%s' "$old_picture" >"$work/$name/pxpic/TESTER.PIC"
@@ -185,7 +190,9 @@ for how in SIGTERM destroy kill; do
   started=$EPOCHREALTIME
   case $how in
     SIGTERM) kill -TERM "$program_pid" ;;
+    close) timeout 5 "$x_client" close "$window" ;;
     destroy) timeout 5 xdotool windowclose "$window" ;;
+    disconnect) timeout 5 "$x_client" kill "$window" ;;
     kill) kill -KILL "$program_pid" ;;
   esac
   kill -CONT "$program_pid"
@@ -193,7 +200,10 @@ for how in SIGTERM destroy kill; do
     fail "$how during a Save: still running after 10 s"
     continue
   fi
-  echo "$how during a Save: ended after $(python3 -c "print(round(($EPOCHREALTIME - $started) * 1000))") ms"
+  ms=$(python3 -c "print(round(($EPOCHREALTIME - $started) * 1000))")
+  echo "$how during a Save: ended after $ms ms"
+  checks=$((checks + 1))
+  ((ms <= 5000)) || fail "$how during a Save: ended only after $ms ms"
   [[ $how == kill ]] || expect_quiet_quit "$how during a Save"
   checks=$((checks + 1))
   cmp -s "$work/$name/pxpic/TESTER.PIC" "$work/$name.old" || fail "$how during a Save: the old picture changed"
