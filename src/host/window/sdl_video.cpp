@@ -16,6 +16,7 @@
 #include "device/descriptor.h"
 #include "device/palette.h"
 #include "host/window/quiet_stderr.h"
+#include "host/window/window_icon.h"
 #include "png/indexed_png_writer.h"
 
 namespace {
@@ -106,6 +107,16 @@ bool openRenderer(SdlVideo& video) {
   return video.renderer != nullptr;
 }
 
+// The window's icon for the window manager and the task bar; a window
+// without one is no failure.
+void setIcon(SDL_Window* window) {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(kIconRgba), kIconWidth,
+                                                         kIconHeight, 32, kIconWidth * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 // The window is shown only once its renderer exists: SDL may make the
 // window anew for the renderer, and keys typed into the first one would be
 // lost with it.
@@ -125,6 +136,7 @@ bool openWindow(SdlVideo& video) {
     video.window = nullptr;
     return false;
   }
+  setIcon(video.window);
   SDL_ShowWindow(video.window);
   video.redraw = true;
   return true;

@@ -3,7 +3,8 @@
 # PNG and is not passed on to the program, the window shows that screen
 # scaled as the GPU path draws it (within one level; Xvfb has no GPU, so the
 # CPU draws it), the rows a key changed too, F1 and F2 lay the key card and
-# the palette over it without the program seeing a key, "q" ends it with status 0, SDL's
+# the palette over it without the program seeing a key, the window has the
+# package's icon, "q" ends it with status 0, SDL's
 # disk audio driver records the start-up tune with the right pitches and
 # timing, and a window manager's close request ends the program too.
 # Started with $1 = pentra2-headless (pentra2 is beside it), $2 = the source folder.
@@ -64,6 +65,19 @@ started=$(date +%Y%m%d-%H%M%S)
 start_program draw SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
 find_window || give_up "no window titled Pentra 2 within 10 s"
 timeout 5 xdotool key Return || give_up "xdotool cannot send keys"
+
+# The window's icon, for the window manager: the package's 64-pixel icon.
+checks=$((checks + 1))
+"$x_client" icon "$window" >"$work/icon.txt" || fail "the window has no icon"
+python3 - "$work/icon.txt" "$source_dir/packaging/icons/pentra2-64.png" "$helpers" <<'EOF_ICON' || fail "the window's icon is not packaging/icons/pentra2-64.png"
+import sys
+sys.path.insert(0, sys.argv[3])
+from screen import Screen
+lines = open(sys.argv[1]).read().split()
+icon = Screen(sys.argv[2])
+wanted = [0xFF000000 | r << 16 | g << 8 | b for r, g, b in (icon.palette[v] for v in icon.pixels)]
+sys.exit([int(lines[0]), int(lines[1])] != [icon.width, icon.height] or [int(v, 16) for v in lines[2:]] != wanted)
+EOF_ICON
 
 checks=$((checks + 1))
 shoot_until "$work/fresh.png" || give_up "F12: no screenshot of the editor's first screen within 10 s"
