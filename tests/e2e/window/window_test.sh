@@ -6,7 +6,8 @@
 # the palette over it without the program seeing a key, the window has the
 # package's icon, "q" ends it with status 0, SDL's
 # disk audio driver records the start-up tune with the right pitches and
-# timing, and a window manager's close request ends the program too.
+# timing, F12 follows no dangling link planted at the names it would take,
+# and a window manager's close request ends the program too.
 # Started with $1 = pentra2-headless (pentra2 is beside it), $2 = the source folder.
 source "$(dirname "$0")/../../lib/test_lib.sh"
 source "$helpers/window_lib.sh"
@@ -282,10 +283,28 @@ sys.exit("\n".join(problems) if problems else None)
 EOF
 (($? == 0)) || fail "the recorded tune: $(cat "$work/tune.report")"
 
-# The second run: a close request from the window manager's side while the
+# The second run: F12 on the title where dangling links stand at the names
+# the screenshots of the next seconds would take: none is followed (nothing
+# appears where they point), the links stay, and the shot takes the next
+# free name. Then a close request from the window manager's side while the
 # title is showing (xdotool's windowclose would destroy the window instead).
-checks=$((checks + 1))
 start_program closed SDL_AUDIODRIVER=dummy
+mkdir -p "$work/outside"
+for ((t = EPOCHSECONDS - 1; t < EPOCHSECONDS + 20; t++)); do
+  ln -s "$work/outside/$t.png" "$work/closed/pentra2-$(date -d "@$t" +%Y%m%d-%H%M%S).png"
+done
+checks=$((checks + 1))
+if ! find_window; then
+  fail "second run: no window titled Pentra 2 within 10 s"
+elif ! shoot; then
+  fail "F12 over dangling links: no screenshot"
+else
+  [[ -f $shot && ! -L $shot && $(basename "$shot") == pentra2-*-2.png ]] || fail "F12 over dangling links wrote $(basename "$shot")"
+  [[ -z $(ls -A "$work/outside") ]] || fail "F12 followed a dangling link: $(ls -A "$work/outside")"
+  [[ $(find "$work/closed" -maxdepth 1 -name 'pentra2-*.png' -type l -xtype l | wc -l) == 21 ]] ||
+    fail "F12 replaced a link: $(ls -l "$work/closed")"
+fi
+checks=$((checks + 1))
 if ! find_window; then
   fail "second run: no window titled Pentra 2 within 10 s"
 elif ! timeout 5 "$x_client" close "$window"; then
