@@ -105,6 +105,8 @@ void SdlHost::onEvent(const SDL_Event& event) {
       onKeyDown(event.key);
       break;
     case SDL_KEYUP:
+      // Under X11 Alt's release is X's own (onWindowSystemEvent).
+      if (s.x11Keys && (event.key.keysym.sym == SDLK_LALT || event.key.keysym.sym == SDLK_RALT)) break;
       noteKey(s.held, event.key.keysym.sym, false);
       if (std::optional<KeyEvent> key = mapKeyUp(s.keyMap, hostKeyOf(event.key.keysym, s.held))) keys.push(*key);
       break;
@@ -117,8 +119,8 @@ void SdlHost::onEvent(const SDL_Event& event) {
   }
 }
 
-// X's own key events carry the modifiers truly held; an Alt release SDL
-// did not pass on still ends an Alt + keypad number.
+// X's own key events carry the modifiers truly held, and Alt's own release
+// ends an Alt + keypad number where it stands among the key events.
 void SdlHost::onWindowSystemEvent(const SDL_SysWMmsg& message) {
   SdlState& s = *sdl_;
   if (x11WindowDestroyed(message, s.video.window)) {

@@ -7,6 +7,8 @@
 # - a burst of keys thick with Ctrl and Alt chords leaves the screen the same
 #   keys give through pentra2-headless (WINDOW_BURST_KEYS keys, 3000 unless
 #   told: 10000 take xdotool about 5 s);
+# - Alt + keypad codes typed while the window is resized under the pointer
+#   arrive whole;
 # - a key typed into the window the moment it is mapped is not lost;
 # - SIGTERM, SIGHUP, SIGINT, the window destroyed by another client and its
 #   display connection killed end the program as Quit does: status 0,
@@ -99,6 +101,47 @@ else
   timeout 5 xdotool key q
   wait_for_end || give_up "burst: q did not end the program within 10 s"
   expect_quiet_quit "burst"
+fi
+
+# Alt + keypad codes typed while the window is resized again and again under
+# the pointer (each time the pointer enters the window, SDL makes up key
+# releases from the keyboard as it is by then): every code reaches the
+# program whole, as the key journal shows. The codes have three different
+# digits: xdotool holds a chord's keys down together, and a digit pressed
+# again while it is held is a repeat.
+codes=()
+alt_xkeys=()
+pad=(KP_Insert KP_End KP_Down KP_Next KP_Left KP_Begin KP_Right KP_Home KP_Up KP_Prior)
+RANDOM=7
+while ((${#codes[@]} < ${WINDOW_ALT_CODES:-600})); do
+  code=$((128 + RANDOM % 127))
+  [[ ${code:0:1} != "${code:1:1}" && ${code:0:1} != "${code:2:1}" && ${code:1:1} != "${code:2:1}" ]] || continue
+  codes+=("$code")
+  alt_xkeys+=("alt+${pad[${code:0:1}]}+${pad[${code:1:1}]}+${pad[${code:2:1}]}")
+done
+start_program alt_storm SDL_AUDIODRIVER=dummy
+find_window || give_up "Alt codes: no window titled Pentra 2 within 10 s"
+timeout 5 xdotool key Return || give_up "xdotool cannot send keys"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + 850)) $((Y + 650))
+(while :; do xdotool windowsize "$window" 700 500 windowsize "$window" 960 720 || break; done) 2>/dev/null &
+resizer=$!
+timeout 60 xdotool key --delay 0 "${alt_xkeys[@]}" || fail "xdotool cannot send the Alt codes"
+kill "$resizer"
+wait "$resizer" 2>/dev/null
+xdotool windowsize "$window" 960 720
+timeout 5 xdotool key q
+checks=$((checks + 1))
+if wait_for_end; then
+  typed=$(cat "$work"/alt_storm/PENTRA2.JNL/*.keys | tr -d '\r\n' | sed 's/{wait [0-9]*}//g')
+  wanted="{Enter}$(printf '{Alt+%s}' "${codes[@]}")q"
+  [[ $typed == "$wanted" ]] || fail "Alt codes during resizes: the journal differs: $(diff <(grep -o '{[^}]*}\|.' <<<"$wanted") \
+    <(grep -o '{[^}]*}\|.' <<<"$typed") | head -n 6 | tr '\n' ' ')"
+else
+  fail "Alt codes during resizes: q did not end the program within 10 s (a split code typed a command)"
+  kill -KILL "$program_pid"
+  wait "$program_pid" 2>/dev/null
+  program_pid=""
 fi
 
 # One Enter sent to the program's window the moment it is first mapped leaves
