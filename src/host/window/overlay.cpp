@@ -44,27 +44,26 @@ void drawText(OverlayPanel& panel, int x, int y, std::string_view text, int scal
   }
 }
 
-bool drawPanel(SDL_Renderer* renderer, const OverlayPanel& panel) {
+void drawPanel(SDL_Renderer* renderer, const OverlayPanel& panel) {
   int outWidth = 0;
   int outHeight = 0;
-  if (SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight) != 0) return false;
+  if (SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight) != 0) return;
   SDL_Texture* texture =
       SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, panel.width, panel.height);
-  if (!texture) return false;
+  if (!texture) return;
   const SDL_Rect place = centred(panel, outWidth, outHeight);
-  const bool drawn = SDL_UpdateTexture(texture, nullptr, panel.pixels.data(), panel.width * 4) == 0 &&
-                     SDL_RenderCopy(renderer, texture, nullptr, &place) == 0;
+  if (SDL_UpdateTexture(texture, nullptr, panel.pixels.data(), panel.width * 4) == 0) {
+    SDL_RenderCopy(renderer, texture, nullptr, &place);
+  }
   SDL_DestroyTexture(texture);
-  return drawn;
 }
 
-bool drawPanel(SDL_Surface* surface, const OverlayPanel& panel) {
+void drawPanel(SDL_Surface* surface, const OverlayPanel& panel) {
   SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(panel.pixels.data()),
                                                            panel.width, panel.height, 32, panel.width * 4,
                                                            SDL_PIXELFORMAT_ARGB8888);
-  if (!source) return false;
+  if (!source) return;
   SDL_Rect place = centred(panel, surface->w, surface->h);
-  const bool drawn = SDL_BlitSurface(source, nullptr, surface, &place) == 0;
+  SDL_BlitSurface(source, nullptr, surface, &place);
   SDL_FreeSurface(source);
-  return drawn;
 }

@@ -29,6 +29,7 @@ void fillBox(OverlayPanel& panel, int x, int y, int width, int height, Rgb8 colo
 void drawText(OverlayPanel& panel, int x, int y, std::string_view text, int scale, Rgb8 colour);
 
 // The panel centred over what is drawn, before it is shown: through the
-// renderer, or into the window's surface. False when SDL fails.
-bool drawPanel(SDL_Renderer* renderer, const OverlayPanel& panel);
-bool drawPanel(SDL_Surface* surface, const OverlayPanel& panel);
+// renderer, or into the window's surface. When SDL fails, the panel is
+// left out: the program's screen is shown all the same.
+void drawPanel(SDL_Renderer* renderer, const OverlayPanel& panel);
+void drawPanel(SDL_Surface* surface, const OverlayPanel& panel);

@@ -140,7 +140,7 @@ bool drawOnSurface(SDL_Window* window, SurfaceView& view, const FrameSnapshot& s
     rect.y += view.box.y;
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (panel && !drawPanel(surface, *panel)) return false;
+  if (panel) drawPanel(surface, *panel);
   if (whole || panel) return SDL_UpdateWindowSurface(window) == 0;
   return rects.empty() || SDL_UpdateWindowSurfaceRects(window, rects.data(), int(rects.size())) == 0;
 }

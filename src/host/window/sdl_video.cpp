@@ -190,7 +190,7 @@ int enlargement(const SdlVideo& video, const Box& dest) {
 }
 
 // The screen, and the panel over it if there is one.
-bool drawPicture(SdlVideo& video) {
+void drawPicture(SdlVideo& video) {
   int outWidth = 0;
   int outHeight = 0;
   SDL_GetRendererOutputSize(video.renderer, &outWidth, &outHeight);
@@ -216,9 +216,8 @@ bool drawPicture(SdlVideo& video) {
   SDL_RenderClear(video.renderer);
   SDL_RenderCopy(video.renderer, shown, nullptr, &dest);
   const OverlayPanel* panel = helpPanel(video.help, outWidth, outHeight, video.shown.palette);
-  if (panel && !drawPanel(video.renderer, *panel)) return false;
+  if (panel) drawPanel(video.renderer, *panel);
   SDL_RenderPresent(video.renderer);
-  return true;
 }
 
 // The panel over the surface's screen, if there is one.
@@ -300,12 +299,13 @@ bool showFrame(SdlVideo& video, const FrameBuffer& frame) {
   if (video.redraw) changes = everything(shown.width, shown.height);
   const bool drawn = video.onSurface
                          ? drawOnSurface(video.window, video.surface, shown, changes, surfacePanel(video))
-                         : uploadPicture(video, changes) && drawPicture(video);
+                         : uploadPicture(video, changes);
   if (!drawn) {
     std::fprintf(stderr, "pentra2: cannot show the screen: %s\n", SDL_GetError());
     video.failed = true;
     return true;
   }
+  if (!video.onSurface) drawPicture(video);
   video.redraw = false;
   return taken.has_value();
 }
