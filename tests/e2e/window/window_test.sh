@@ -141,6 +141,14 @@ while read -r name keys; do
   timeout 5 xdotool key "${show_keys[@]}" || give_up "xdotool cannot send keys"
   checks=$((checks + 1))
   help_shown "$fresh_shot" || fail "$name: $show shows nothing over the program's screen"
+  # F2 over the card: the palette, once the second key is worked through.
+  if [[ $name == switched ]]; then
+    for _ in {1..20}; do
+      [[ $(python3 "$helpers/window_pixels.py" diff "$work/palette.ppm" "$work/help.ppm") == "max 0 "* ]] && break
+      sleep 0.1
+      "$window_capture" "$window" "$work/help.ppm"
+    done
+  fi
   cp "$work/help.ppm" "$work/$name.ppm"
   checks=$((checks + 1))
   shoot && same_screen "$shot" "$work/fresh.png" || fail "$name: F12 over the help is not the program's first screen"
