@@ -9,10 +9,13 @@
 # BUILD_DIR (default build/) holds pentra2 and x_client (tests/lib); TRIALS
 # (default 50) runs of each HOW: close (the window manager's close request),
 # destroy (another client destroys the window), kill (the display connection
-# killed). Prints each HOW's times (min, median, 90th percentile, max, how
-# many within 0.1 s) and how many Saves ran to their end; nothing passes or
-# fails. PIN=CPU runs the program on that one processor only (taskset), where
-# a thread that waits for a lock the other keeps taking is starved the most.
+# killed). Each time runs from the moment the client that closes has sent
+# its request (it has returned) to the end of the process; "with the client"
+# adds the client's own start. Prints each HOW's times (min, median, 90th
+# percentile, max, how many within 0.1 s) and how many Saves ran to their
+# end; nothing passes or fails. PIN=CPU runs the program on that one
+# processor only (taskset), where a thread that waits for a lock the other
+# keeps taking is starved the most.
 # AT=BYTES sends the close once the new file has that many bytes (default
 # 100000, in the border above the screen; the screen's rows, where the Save
 # holds the frame, are written from about 87 MB on).
@@ -26,33 +29,23 @@ for tool in pentra2 x_client; do
   [[ -x $build/$tool ]] || { echo "close_probe: $build/$tool is missing" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-xvfb_pid=""
+# The tests' helpers: work (a scratch folder), saving_bytes, Xvfb.
+source "$repo/tests/lib/test_lib.sh" "$build/pentra2" "$repo"
+give_up() {
+  echo "close_probe: $*" >&2
+  exit 1
+}
+source "$helpers/xvfb_lib.sh"
 program_pid=""
 cleanup() {
   [[ -n $program_pid ]] && { kill -KILL "$program_pid" 2>/dev/null; wait "$program_pid" 2>/dev/null; }
-  [[ -n $xvfb_pid ]] && { kill -TERM "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
-  rm -rf "$work"
+  stop_xvfb
+  remove_work
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.err" &
-xvfb_pid=$!
-for _ in {1..100}; do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || { echo "close_probe: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy PENTRA2_JOURNAL=off
-unset WAYLAND_DISPLAY
-
-# The size of the file the program has open in the picture folder.
-saving_bytes() {
-  local fd target
-  for fd in /proc/"$1"/fd/*; do
-    target=$(readlink "$fd" 2>/dev/null) || continue
-    [[ $target == "$2"/* ]] && stat -L -c %s "$fd" 2>/dev/null && return
-  done
-  echo 0
-}
+start_xvfb
+export SDL_AUDIODRIVER=dummy PENTRA2_JOURNAL=off
 
 old_picture=$' 149 \r\n 151 \r\n 109 \r\n 111 \r\n 3 \r\n'
 # trial HOW: prints the milliseconds from the close to the end, and "cut"
@@ -73,7 +66,7 @@ trial() {
   timeout 5 xdotool key Return s && timeout 5 xdotool type tester && timeout 5 xdotool key Return &&
     timeout 5 xdotool type 3000 && timeout 5 xdotool key Return || return 1
   for _ in {1..1000}; do
-    (($(saving_bytes "$program_pid" "$folder/pxpic") > ${AT:-100000})) && break
+    (($(saving_bytes "$program_pid" "$folder/pxpic") + 0 > ${AT:-100000})) && break
     sleep 0.002
   done
   local started=$EPOCHREALTIME
@@ -82,6 +75,7 @@ trial() {
     destroy) xdotool windowclose "$window" ;;
     kill) "$build/x_client" kill "$window" ;;
   esac
+  local sent=$EPOCHREALTIME
   while kill -0 "$program_pid" 2>/dev/null; do
     [[ $(cut -d' ' -f3 "/proc/$program_pid/stat" 2>/dev/null) == Z ]] && break
     sleep 0.002
@@ -91,7 +85,7 @@ trial() {
   program_pid=""
   local save=whole
   cmp -s "$folder/pxpic/TESTER.PIC" "$work/old.pic" && save=cut
-  echo "$(((${ended/./} - ${started/./}) / 1000)) $save"
+  echo "$(((${ended/./} - ${sent/./}) / 1000)) $save $(((${ended/./} - ${started/./}) / 1000))"
 }
 
 for how in "${hows[@]}"; do
@@ -101,12 +95,18 @@ for how in "${hows[@]}"; do
 import statistics, sys
 how, path = sys.argv[1], sys.argv[2]
 rows = [line.split() for line in open(path) if line.strip()]
-ms = sorted(int(r[0]) for r in rows)
 whole = sum(r[1] == "whole" for r in rows)
-if not ms:
+if not rows:
     sys.exit(f"{how}: no trial worked")
-p90 = ms[min(len(ms) - 1, int(len(ms) * 0.9))]
-print(f"{how}: {len(ms)} trials, ms min {ms[0]} median {statistics.median(ms):g} p90 {p90} max {ms[-1]}; "
-      f"{sum(m <= 100 for m in ms)} within 100 ms; {whole} Saves ran to their end")
+
+
+def figures(ms):
+    ms = sorted(ms)
+    p90 = ms[min(len(ms) - 1, int(len(ms) * 0.9))]
+    return f"min {ms[0]} median {statistics.median(ms):g} p90 {p90} max {ms[-1]}, {sum(m <= 100 for m in ms)} within 100"
+
+
+print(f"{how}: {len(rows)} trials, ms {figures(int(r[0]) for r in rows)}; with the client "
+      f"{figures(int(r[2]) for r in rows)}; {whole} Saves ran to their end")
 EOF
 done
