@@ -20,7 +20,8 @@ const Rgb8 kKeys = standard(11);       // light cyan
 const Rgb8 kText = standard(15);       // white
 const Rgb8 kBlack = standard(0);
 
-// At scale 1, in pixels: the margin inside the edge, the edge, a line of text.
+// At scale 1, in pixels: the margin inside the edge, the edge, a line of
+// text of the tall font.
 constexpr int kMargin = 12;
 constexpr int kEdgeWidth = 2;
 constexpr int kLine = kGlyphHeight + 2;
@@ -50,32 +51,37 @@ OverlayPanel framedPanel(int width, int height, int scale) {
 }
 
 // The groups one under the other, a blank half line between them; each
-// key's text in a column of its own.
+// key's text in a column of its own. In the tall font, or the short one
+// when the tall does not fit the output.
 OverlayPanel keyCardPanel(int outWidth, int outHeight) {
   static const std::vector<KeyCardLine> lines = keyCardLines(kKeyCardText);
   std::size_t keysWidth = 0;
   std::size_t doesWidth = 0;
-  int height = 2 * kMargin;
+  int rows = 0;  // in half lines
   for (const KeyCardLine& line : lines) {
     keysWidth = std::max(keysWidth, line.keys.size());
     doesWidth = std::max(doesWidth, std::max(line.does.size(), line.heading.size()));
-    height += kLine + (line.heading.empty() || &line == &lines.front() ? 0 : kLine / 2);
+    rows += 2 + (line.heading.empty() || &line == &lines.front() ? 0 : 1);
   }
   const int indent = kGlyphWidth;
   const int doesAt = kMargin + indent + int(keysWidth + 2) * kGlyphWidth;
   const int width = doesAt + int(doesWidth) * kGlyphWidth + kMargin;
+  const bool tall = 2 * kMargin + rows * kLine / 2 <= outHeight;
+  const int glyphHeight = tall ? kGlyphHeight : kShortGlyphHeight;
+  const int line = glyphHeight + 2;
+  const int height = 2 * kMargin + rows * line / 2;
   const int scale = scaleToFit(width, height, outWidth, outHeight);
   OverlayPanel panel = framedPanel(width, height, scale);
   int y = kMargin;
-  for (const KeyCardLine& line : lines) {
-    if (!line.heading.empty()) {
-      if (&line != &lines.front()) y += kLine / 2;
-      drawText(panel, kMargin * scale, y * scale, line.heading, scale, kHeading);
+  for (const KeyCardLine& entry : lines) {
+    if (!entry.heading.empty()) {
+      if (&entry != &lines.front()) y += line / 2;
+      drawText(panel, kMargin * scale, y * scale, entry.heading, scale, kHeading, glyphHeight);
     } else {
-      drawText(panel, (kMargin + indent) * scale, y * scale, line.keys, scale, kKeys);
-      drawText(panel, doesAt * scale, y * scale, line.does, scale, kText);
+      drawText(panel, (kMargin + indent) * scale, y * scale, entry.keys, scale, kKeys, glyphHeight);
+      drawText(panel, doesAt * scale, y * scale, entry.does, scale, kText, glyphHeight);
     }
-    y += kLine;
+    y += line;
   }
   return panel;
 }

@@ -10,10 +10,11 @@ std::uint32_t argbOf(Rgb8 c) {
   return 0xFF000000u | std::uint32_t(c.r) << 16 | std::uint32_t(c.g) << 8 | std::uint32_t(c.b);
 }
 
-// Where a panel of that size sits centred in an output of this one (its
-// top left may be off the output when the output is the smaller).
+// Where a panel sits centred in an output; in an output too small for it,
+// its top left stays in view.
 SDL_Rect centred(const OverlayPanel& panel, int outWidth, int outHeight) {
-  return SDL_Rect{(outWidth - panel.width) / 2, (outHeight - panel.height) / 2, panel.width, panel.height};
+  return SDL_Rect{std::max(0, (outWidth - panel.width) / 2), std::max(0, (outHeight - panel.height) / 2),
+                  panel.width, panel.height};
 }
 
 }  // namespace
@@ -30,11 +31,13 @@ void fillBox(OverlayPanel& panel, int x, int y, int width, int height, Rgb8 colo
   }
 }
 
-void drawText(OverlayPanel& panel, int x, int y, std::string_view text, int scale, Rgb8 colour) {
+void drawText(OverlayPanel& panel, int x, int y, std::string_view text, int scale, Rgb8 colour,
+              int glyphHeight) {
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const std::uint8_t* glyph = kFont8x16[static_cast<unsigned char>(text[i])];
+    const auto c = static_cast<unsigned char>(text[i]);
+    const std::uint8_t* glyph = glyphHeight == kShortGlyphHeight ? kFont8x8[c] : kFont8x16[c];
     const int left = x + int(i) * kGlyphWidth * scale;
-    for (int row = 0; row < kGlyphHeight; ++row) {
+    for (int row = 0; row < glyphHeight; ++row) {
       for (int column = 0; column < kGlyphWidth; ++column) {
         if (glyph[row] & (0x80 >> column)) {
           fillBox(panel, left + column * scale, y + row * scale, scale, scale, colour);
