@@ -56,7 +56,15 @@ install(PROGRAMS ${CMAKE_BINARY_DIR}/pentra2-start DESTINATION ${CMAKE_INSTALL_B
 # The launcher copies the title image from here into a new drawing folder.
 install(DIRECTORY pxdat/ DESTINATION ${CMAKE_INSTALL_DATADIR}/pentra2/pxdat)
 install(FILES packaging/pentra2.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The icon at each size of the hicolor theme: packaging/pentra2.png is the
+# 256-pixel one (the 64-pixel drawing enlarged); the smaller ones were made
+# from it once with ImageMagick, -sample for 64 and 128, -filter box -resize
+# below that, and -strip.
 install(FILES packaging/pentra2.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
+foreach(size 16 24 32 48 64 128)
+  install(FILES packaging/icons/pentra2-${size}.png RENAME pentra2.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
 install(FILES README.md ${CMAKE_BINARY_DIR}/copyright src/device/FONT-LICENSE.txt ${CHANGELOG}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

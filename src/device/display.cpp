@@ -331,6 +331,7 @@ void Display::RowWalk::finishRow() {
 
 void Display::RowWalk::startRow(double y, ErrorSite site) {
   finishRow();
+  letHostCopy(display_.frame_);
   display_.requireGraphics(site);
   if (display_.host_.closeRequested()) endProgram();
   const FrameBuffer& frame = display_.frame_;

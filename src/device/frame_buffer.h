@@ -3,9 +3,12 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 enum class ScreenMode : int { Text = 0, Vga12 = 0x12, Vga13 = 0x13 };
@@ -42,7 +45,29 @@ struct FrameBuffer {
   // of its own.
   std::atomic<bool> wakeArmed{false};
   std::function<void()> wakeHost;
+  // Set by a host that found the frame held and did not wait for it (the
+  // window's event thread never waits behind the program): the program lets
+  // it have the frame between two rows of a long walk (letHostCopy).
+  mutable std::atomic<bool> hostWaits{false};
 };
+
+// The frame's lock if nobody holds it, without waiting; else not owned, and
+// the program is asked to let go of the frame soon.
+inline std::unique_lock<std::mutex> lockIfFree(const FrameBuffer& frame) {
+  std::unique_lock guard(frame.lock, std::try_to_lock);
+  frame.hostWaits = !guard.owns_lock();
+  return guard;
+}
+
+// Between two rows of a long walk, the frame let go: a host that found it
+// held is woken and given a moment (2 ms at most) to take its copy.
+inline void letHostCopy(FrameBuffer& frame) {
+  if (!frame.hostWaits.load()) return;
+  if (frame.wakeHost) frame.wakeHost();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+  while (frame.hostWaits.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  frame.hostWaits = false;
+}
 
 // One change of the frame: the lock is held while it lives; at its end the
 // change is counted (under the lock, so that a copy and its count agree), the
@@ -74,6 +99,14 @@ struct FrameSnapshot {
 
 inline FrameSnapshot snapshotOf(const FrameBuffer& frame) {
   std::lock_guard guard(frame.lock);
+  return FrameSnapshot{frame.mode, frame.width, frame.height, frame.pixels, frame.palette,
+                       frame.changes.load(std::memory_order_acquire)};
+}
+
+// The copy if nobody holds the frame (lockIfFree).
+inline std::optional<FrameSnapshot> snapshotIfFree(const FrameBuffer& frame) {
+  const std::unique_lock guard = lockIfFree(frame);
+  if (!guard) return std::nullopt;
   return FrameSnapshot{frame.mode, frame.width, frame.height, frame.pixels, frame.palette,
                        frame.changes.load(std::memory_order_acquire)};
 }

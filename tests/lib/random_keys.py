@@ -16,7 +16,7 @@ REPORT = re.compile(r"\r\n[A-Za-z/ .-]+ in module PENTRA2  at address [0-9A-F]{4
 ENDINGS = ("pentra2-headless: script ended", "pentra2-headless: program ended")
 
 # Save is always given a small border: a large one is a long save, not a fault.
-COMMANDS = list("46824682468246822468 +-ccmeffhidnp") + ["spic{Enter}1{Enter}", "sQ{Enter}"] + ["{Pad4}", "{Pad6}", "{Up}", "{F1}", "{Esc}"]
+COMMANDS = list("46824682468246822468 +-ccmeffhidnp") + ["spic{Enter}1{Enter}", "sQ{Enter}"] + ["{Pad4}", "{Pad6}", "{Up}", "{F3}", "{Esc}"]
 ANSWER_KEYS = list("0123456789.-+eE ,\"abcyz~") + [
     "{Backspace}", "{Left}", "{Right}", "{Home}", "{End}", "{Ins}", "{Del}", "{Tab}", "{Esc}",
     "{Alt+130}", "{Ctrl+T}",

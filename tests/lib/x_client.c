@@ -8,7 +8,10 @@
                                 the display, as xkill does
      x_client close WINDOW      asks the window to close as a window
                                 manager's close button does
-                                (WM_DELETE_WINDOW), rather than destroying it */
+                                (WM_DELETE_WINDOW), rather than destroying it
+     x_client icon WINDOW       prints the window's first icon
+                                (_NET_WM_ICON): its width and height, then
+                                each pixel as ARGB in hex, row by row */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stdio.h>
@@ -96,10 +99,32 @@ static int close_window(Display* display, Window window) {
   return 0;
 }
 
+static int print_icon(Display* display, Window window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = NULL;
+  const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+  if (XGetWindowProperty(display, window, icon, 0, 1 << 20, False, AnyPropertyType, &type, &format, &count, &after,
+                         &data) != Success || format != 32 || count < 2) {
+    fprintf(stderr, "x_client: the window has no _NET_WM_ICON\n");
+    return 1;
+  }
+  /* Xlib hands 32-bit properties over as longs. */
+  const unsigned long* values = (const unsigned long*)data;
+  const unsigned long width = values[0], height = values[1];
+  printf("%lu %lu\n", width, height);
+  for (unsigned long i = 0; i < width * height && 2 + i < count; ++i) printf("%08lx\n", values[2 + i] & 0xFFFFFFFFul);
+  XFree(data);
+  XCloseDisplay(display);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const char* command = argc == 3 ? argv[1] : "";
-  if (strcmp(command, "first-key") != 0 && strcmp(command, "kill") != 0 && strcmp(command, "close") != 0) {
-    fprintf(stderr, "usage: x_client first-key KEYSYM | x_client kill WINDOW | x_client close WINDOW\n");
+  if (strcmp(command, "first-key") != 0 && strcmp(command, "kill") != 0 && strcmp(command, "close") != 0 &&
+      strcmp(command, "icon") != 0) {
+    fprintf(stderr, "usage: x_client first-key KEYSYM | x_client kill|close|icon WINDOW\n");
     return 2;
   }
   Display* display = XOpenDisplay(NULL);
@@ -110,5 +135,6 @@ int main(int argc, char** argv) {
   if (strcmp(command, "first-key") == 0) return first_key(display, argv[2]);
   const Window window = window_of(argv[2]);
   if (window == 0) return 2;
+  if (strcmp(command, "icon") == 0) return print_icon(display, window);
   return strcmp(command, "kill") == 0 ? kill_client(display, window) : close_window(display, window);
 }

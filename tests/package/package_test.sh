@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package made from this build: its name and files, Depends,
-# lintian, the programs' --help and --version, the man pages, and the
+# the icon at each size, lintian, the programs' --help and --version, the man pages, and the
 # launcher unpacked into a scratch root and run in a scratch home under
 # Xvfb: it makes ~/Pentra2, the window shows the title, and a second start
 # leaves the folder as it was. The launcher's refusals.
@@ -40,13 +40,24 @@ expected=(
   /usr/bin/pentra2 /usr/bin/pentra2-start /usr/bin/pentra2-headless /usr/bin/pentra2-pic
   /usr/share/man/man1/pentra2.1.gz /usr/share/man/man1/pentra2-start.1.gz
   /usr/share/man/man1/pentra2-headless.1.gz /usr/share/man/man1/pentra2-pic.1.gz
-  /usr/share/applications/pentra2.desktop /usr/share/icons/hicolor/256x256/apps/pentra2.png
+  /usr/share/applications/pentra2.desktop
   /usr/share/pentra2/pxdat/PENTRA2.DAT
   /usr/share/doc/pentra2/README.md /usr/share/doc/pentra2/copyright
   /usr/share/doc/pentra2/FONT-LICENSE.txt /usr/share/doc/pentra2/changelog.gz
 )
+for size in 16 24 32 48 64 128 256; do expected+=("/usr/share/icons/hicolor/${size}x$size/apps/pentra2.png"); done
 for file in "${expected[@]}"; do
   grep -qx "$file" "$work/files" || fail "the package lacks $file"
+done
+# Each icon is a PNG of the size its folder names (its header's width and height).
+icons=$work/icons
+mkdir -p "$icons"
+dpkg-deb -x "$deb" "$icons"
+for size in 16 24 32 48 64 128 256; do
+  icon=$icons/usr/share/icons/hicolor/${size}x$size/apps/pentra2.png
+  got=$(python3 -c 'import struct, sys; d = open(sys.argv[1], "rb").read(24)
+print(*struct.unpack(">II", d[16:24]) if d[:8] == b"\x89PNG\r\n\x1a\n" else "no PNG")' "$icon" 2>&1)
+  [[ $got == "$size $size" ]] || fail "the ${size}x$size icon is not a $size-pixel PNG: $got"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libsdl2-2.0-0 libpng16-16; do

@@ -46,7 +46,7 @@ What the program writes to the terminal comes out on standard output.
                      each named on standard error), removed afterwards:
                      DIR is not changed
   --keys SCRIPT      the keys to type: characters type themselves; {Enter},
-                     {Esc}, {F1}, {Ctrl+C}, {Pad4}, {Alt+130} ... are named
+                     {Esc}, {F5}, {Ctrl+C}, {Pad4}, {Alt+130} ... are named
                      keys, {{ is a {, {wait N} lets N frames pass, {snap
                      FILE.png} writes the screen at that moment
   --keys-file FILE   the key script from a file, such as a key journal of

@@ -34,7 +34,8 @@ Pentra 2, a keyboard-driven pixel drawing program, in a window. It works in
 the folder it is started in: the title image in pxdat/, pictures in pxpic/
 (pentra2-start makes such a folder, ~/Pentra2/, and starts it there).
 The keys, the questions and the files are in `man pentra2`.
-Host keys: F12 a screenshot, Alt+Enter full screen.
+Host keys: F1 the key card, F2 the palette, F12 a screenshot, Alt+Enter full
+screen.
 )";
 
 // The title image is looked for as the program does, without regard to case.

@@ -7,10 +7,21 @@
 #include <utility>
 
 #include "png/indexed_png_writer.h"
+#include "device/scan_codes.h"
 #include "device/stop.h"
 #include "device/timer.h"
 
 namespace {
+
+// F1 and F2, alone or with Shift, Ctrl or Alt, show the window's help: the
+// window never hands them to the program, and neither does a script.
+bool helpKey(const KeyEvent& key) {
+  if (key.code != 0) return false;
+  for (const std::uint8_t f1 : {scan::F1, scan::ShiftF1, scan::CtrlF1, scan::AltF1}) {
+    if (key.scan == f1 || key.scan == f1 + 1) return true;
+  }
+  return false;
+}
 
 void logEntry(std::ostream& log, const NoteEntry& entry) {
   if (entry.sounding) {
@@ -36,6 +47,7 @@ HeadlessHost::Step HeadlessHost::step(KeyEvent& key) {
     if (const auto* typed = std::get_if<KeyEvent>(&*item_)) {
       key = *typed;
       item_.reset();
+      if (helpKey(key)) continue;
       return Step::Key;
     }
     if (const auto* snap = std::get_if<SnapScreen>(&*item_)) {

@@ -29,8 +29,9 @@ ScreenArea differingColumns(const std::uint8_t* now, const std::uint8_t* copy, i
 
 }  // namespace
 
-FrameChanges takeChanges(const FrameBuffer& frame, FrameSnapshot& shown) {
-  std::lock_guard guard(frame.lock);
+std::optional<FrameChanges> takeChanges(const FrameBuffer& frame, FrameSnapshot& shown) {
+  const std::unique_lock guard = lockIfFree(frame);
+  if (!guard) return std::nullopt;
   shown.changes = frame.changes.load(std::memory_order_acquire);
   if (shown.mode != frame.mode || shown.width != frame.width || shown.height != frame.height ||
       shown.palette != frame.palette || shown.pixels.size() != frame.pixels.size()) {

@@ -2,6 +2,7 @@
 // frame buffer: only the pixels that differ are copied, and the host learns
 // which parts to draw again.
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "device/frame_buffer.h"
@@ -23,5 +24,6 @@ struct FrameChanges {
 // Every pixel of a width x height screen is to be drawn again.
 inline FrameChanges everything(int width, int height) { return FrameChanges{{{0, 0, width, height}}, true}; }
 
-// Updates `shown` from `frame` (under the frame's lock) and says what changed.
-FrameChanges takeChanges(const FrameBuffer& frame, FrameSnapshot& shown);
+// Updates `shown` from `frame` (under the frame's lock) and says what changed;
+// nullopt, without waiting, while the program holds the frame (lockIfFree).
+std::optional<FrameChanges> takeChanges(const FrameBuffer& frame, FrameSnapshot& shown);

@@ -44,7 +44,7 @@ std::uint16_t noteSystemModifiers(HeldModifiers& held, const SystemModifiers& sy
   const std::uint16_t before = held.keys;
   follow(held.keys, system.shift, KMOD_SHIFT, KMOD_LSHIFT);
   follow(held.keys, system.ctrl, KMOD_CTRL, KMOD_LCTRL);
-  follow(held.keys, system.alt, KMOD_ALT, KMOD_LALT);
+  follow(held.keys, system.alt && !system.altLetGo, KMOD_ALT, KMOD_LALT);
   follow(held.keys, system.altGr, KMOD_MODE, KMOD_MODE);
   return before & ~held.keys;
 }

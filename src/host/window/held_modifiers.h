@@ -4,6 +4,11 @@
 // start of a key repeat whenever the same key is pressed again within 2 ms,
 // anywhere in its queue, and drops the release. After a fast burst of
 // chords it then believes Ctrl is still held while plain text arrives.
+// And when the pointer enters the window (as a window resized under it
+// does), SDL makes up releases from the keyboard as it is now, ahead of the
+// key events still queued: an Alt let go since then ended an Alt + keypad
+// number in the middle (Alt+170 came as Ctrl+A, then F). Under X11 Alt's
+// release is therefore X's own, in its place among the key events.
 #pragma once
 #include <SDL_keycode.h>
 
@@ -14,12 +19,14 @@ struct HeldModifiers {
 };
 
 // What the window system itself says is held at one of its key events
-// (X11's state field: before that event's own key).
+// (X11's state field: before that event's own key), and whether the event
+// is an Alt key's own release.
 struct SystemModifiers {
   bool shift = false;
   bool ctrl = false;
   bool alt = false;
   bool altGr = false;
+  bool altLetGo = false;
 };
 
 // A key went down or up; keys other than the modifiers change nothing.

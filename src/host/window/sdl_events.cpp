@@ -35,6 +35,8 @@ std::optional<SdlHost::Clock::time_point> SdlHost::nextDeadline() const {
   // Without sound the loop is the music's timer, once a frame while it plays.
   if (s.audio.device == 0 && silentTicking_) before(nextFrame());
   if (s.video.titleBackAt) before(*s.video.titleBackAt);
+  // The frame was held: another look soon, if the program does not hand it over first.
+  if (frame.hostWaits) before(Clock::now() + std::chrono::milliseconds(1));
   return deadline;
 }
 
@@ -103,6 +105,8 @@ void SdlHost::onEvent(const SDL_Event& event) {
       onKeyDown(event.key);
       break;
     case SDL_KEYUP:
+      // Under X11 Alt's release is X's own (onWindowSystemEvent).
+      if (s.x11Keys && (event.key.keysym.sym == SDLK_LALT || event.key.keysym.sym == SDLK_RALT)) break;
       noteKey(s.held, event.key.keysym.sym, false);
       if (std::optional<KeyEvent> key = mapKeyUp(s.keyMap, hostKeyOf(event.key.keysym, s.held))) keys.push(*key);
       break;
@@ -115,8 +119,8 @@ void SdlHost::onEvent(const SDL_Event& event) {
   }
 }
 
-// X's own key events carry the modifiers truly held; an Alt release SDL
-// did not pass on still ends an Alt + keypad number.
+// X's own key events carry the modifiers truly held, and Alt's own release
+// ends an Alt + keypad number where it stands among the key events.
 void SdlHost::onWindowSystemEvent(const SDL_SysWMmsg& message) {
   SdlState& s = *sdl_;
   if (x11WindowDestroyed(message, s.video.window)) {
@@ -129,8 +133,9 @@ void SdlHost::onWindowSystemEvent(const SDL_SysWMmsg& message) {
   }
 }
 
-// F12 (screenshot) and Alt+Enter (fullscreen) are the host's own keys; every
-// other key goes to the key map.
+// F12 (screenshot) and Alt+Enter (fullscreen) are the host's own keys, and
+// so are F1 and F2 with every key while their help shows; every other key
+// goes to the key map.
 void SdlHost::onKeyDown(const SDL_KeyboardEvent& key) {
   SdlState& s = *sdl_;
   switch (key.keysym.scancode) {
@@ -145,6 +150,11 @@ void SdlHost::onKeyDown(const SDL_KeyboardEvent& key) {
       }
       break;
     default: break;
+  }
+  if (helpTakesKey(s.video.help, key.keysym.scancode, key.repeat)) {
+    s.keyMap.textWanted = false;  // nor does the key's text reach the program
+    s.video.redraw = true;
+    return;
   }
   if (std::optional<KeyEvent> event = mapKeyDown(s.keyMap, hostKeyOf(key.keysym, s.held))) keys.push(*event);
 }
@@ -183,9 +193,9 @@ void SdlHost::serve() {
   if (s.audio.device == 0) tickSilently(now);
   endTitleMessage(s.video, now);
   if (s.video.failed || s.video.gone) return;
-  const bool due = programWaiting_ || s.video.redraw || (s.presentAt && now >= *s.presentAt);
-  if (due && screenChanged() && frameOf(now) != s.presentedFrame) {
-    showFrame(s.video, frame);
+  if (s.video.screenshotWanted) saveScreenshot(s.video, frame);
+  const bool due = programWaiting_ || s.video.redraw || frame.hostWaits || (s.presentAt && now >= *s.presentAt);
+  if (due && screenChanged() && frameOf(now) != s.presentedFrame && showFrame(s.video, frame)) {
     s.presentedFrame = frameOf(now);
     s.presentAt.reset();
     if (s.video.failed) {

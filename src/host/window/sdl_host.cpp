@@ -58,6 +58,7 @@ int SdlHost::run(const std::function<int()>& program) {
   if (wake != Uint32(-1)) s.wakeEvent = wake;
   if (SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    s.x11Keys = true;
     watchX11Connection([] { watchedHost->endWithoutDisplay(); });
   }
   SDL_StartTextInput();

@@ -17,6 +17,7 @@ struct SdlState {
   SdlAudio audio;
   KeyMapState keyMap;
   HeldModifiers held;
+  bool x11Keys = false;  // X's own key events are seen (held_modifiers.h)
   Uint32 wakeEvent = SDL_USEREVENT;  // pushed to wake the event loop
   // A changed screen not shown yet is shown then; one present per frame.
   std::optional<std::chrono::steady_clock::time_point> presentAt;

@@ -113,7 +113,8 @@ bool openSurface(SDL_Window* window) {
   return usableSurface(window) != nullptr;
 }
 
-bool drawOnSurface(SDL_Window* window, SurfaceView& view, const FrameSnapshot& shown, FrameChanges changes) {
+bool drawOnSurface(SDL_Window* window, SurfaceView& view, const FrameSnapshot& shown, FrameChanges changes,
+                   const OverlayPanel* panel) {
   SDL_Surface* surface = usableSurface(window);
   if (!surface) return false;
   if (surface->w != view.outWidth || surface->h != view.outHeight || shown.width != view.width ||
@@ -139,6 +140,7 @@ bool drawOnSurface(SDL_Window* window, SurfaceView& view, const FrameSnapshot& s
     rect.y += view.box.y;
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (whole) return SDL_UpdateWindowSurface(window) == 0;
+  if (panel) drawPanel(surface, *panel);
+  if (whole || panel) return SDL_UpdateWindowSurface(window) == 0;
   return rects.empty() || SDL_UpdateWindowSurfaceRects(window, rects.data(), int(rects.size())) == 0;
 }

@@ -11,6 +11,7 @@
 
 #include "device/frame_buffer.h"
 #include "host/window/frame_changes.h"
+#include "host/window/overlay.h"
 #include "host/window/picture_scale.h"
 
 struct SurfaceView {
@@ -31,5 +32,7 @@ struct SurfaceView {
 // with 8-bit channels.
 bool openSurface(SDL_Window* window);
 // Draws what changed of `shown` (everything after a new window size) into
-// the window. False when SDL fails.
-bool drawOnSurface(SDL_Window* window, SurfaceView& view, const FrameSnapshot& shown, FrameChanges changes);
+// the window, and the panel over it, if any (the whole window is sent
+// then). False when SDL fails.
+bool drawOnSurface(SDL_Window* window, SurfaceView& view, const FrameSnapshot& shown, FrameChanges changes,
+                   const OverlayPanel* panel = nullptr);

@@ -16,6 +16,7 @@
 #include "device/descriptor.h"
 #include "device/palette.h"
 #include "host/window/quiet_stderr.h"
+#include "host/window/window_icon.h"
 #include "png/indexed_png_writer.h"
 
 namespace {
@@ -106,6 +107,16 @@ bool openRenderer(SdlVideo& video) {
   return video.renderer != nullptr;
 }
 
+// The window's icon for the window manager and the task bar; a window
+// without one is no failure.
+void setIcon(SDL_Window* window) {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(kIconRgba), kIconWidth,
+                                                         kIconHeight, 32, kIconWidth * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 // The window is shown only once its renderer exists: SDL may make the
 // window anew for the renderer, and keys typed into the first one would be
 // lost with it.
@@ -125,6 +136,7 @@ bool openWindow(SdlVideo& video) {
     video.window = nullptr;
     return false;
   }
+  setIcon(video.window);
   SDL_ShowWindow(video.window);
   video.redraw = true;
   return true;
@@ -177,6 +189,7 @@ int enlargement(const SdlVideo& video, const Box& dest) {
   return factor;
 }
 
+// The screen, and the panel over it if there is one.
 void drawPicture(SdlVideo& video) {
   int outWidth = 0;
   int outHeight = 0;
@@ -202,7 +215,17 @@ void drawPicture(SdlVideo& video) {
   SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
   SDL_RenderClear(video.renderer);
   SDL_RenderCopy(video.renderer, shown, nullptr, &dest);
+  const OverlayPanel* panel = helpPanel(video.help, outWidth, outHeight, video.shown.palette);
+  if (panel) drawPanel(video.renderer, *panel);
   SDL_RenderPresent(video.renderer);
+}
+
+// The panel over the surface's screen, if there is one.
+const OverlayPanel* surfacePanel(SdlVideo& video) {
+  int outWidth = 0;
+  int outHeight = 0;
+  SDL_GetWindowSizeInPixels(video.window, &outWidth, &outHeight);
+  return helpPanel(video.help, outWidth, outHeight, video.shown.palette);
 }
 
 // ASCII only: under the C locale SDL's X11 backend drops a title it cannot
@@ -259,33 +282,39 @@ void closeWindow(SdlVideo& video) {
   video.titleBackAt.reset();
 }
 
-void showFrame(SdlVideo& video, const FrameBuffer& frame) {
-  FrameChanges changes = takeChanges(frame, video.shown);
+bool showFrame(SdlVideo& video, const FrameBuffer& frame) {
+  const std::optional<FrameChanges> taken = takeChanges(frame, video.shown);
+  if (!taken && !video.redraw) return false;
+  FrameChanges changes = taken.value_or(FrameChanges{});
   const FrameSnapshot& shown = video.shown;
   if (shown.mode == ScreenMode::Text || shown.width == 0 || shown.height == 0) {
     closeWindow(video);
-    return;
+    return taken.has_value();
   }
   if (!video.window && !openWindow(video)) {
     std::fprintf(stderr, "pentra2: cannot open a window: %s\n", SDL_GetError());
     video.failed = true;
-    return;
+    return true;
   }
   if (video.redraw) changes = everything(shown.width, shown.height);
-  const bool drawn = video.onSurface ? drawOnSurface(video.window, video.surface, shown, changes)
-                                     : uploadPicture(video, changes);
+  const bool drawn = video.onSurface
+                         ? drawOnSurface(video.window, video.surface, shown, changes, surfacePanel(video))
+                         : uploadPicture(video, changes);
   if (!drawn) {
     std::fprintf(stderr, "pentra2: cannot show the screen: %s\n", SDL_GetError());
     video.failed = true;
-    return;
+    return true;
   }
   if (!video.onSurface) drawPicture(video);
   video.redraw = false;
+  return taken.has_value();
 }
 
 void saveScreenshot(SdlVideo& video, const FrameBuffer& frame) {
-  const FrameSnapshot snap = snapshotOf(frame);
-  if (snap.mode == ScreenMode::Text) return;
+  const std::optional<FrameSnapshot> taken = snapshotIfFree(frame);
+  video.screenshotWanted = !taken;
+  if (!taken || taken->mode == ScreenMode::Text) return;
+  const FrameSnapshot& snap = *taken;
   std::string name = "the screen";
   int fd = -1;
   try {

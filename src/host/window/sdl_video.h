@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "device/frame_buffer.h"
+#include "host/window/help_card.h"
 #include "host/window/sdl_surface.h"
 
 struct SdlVideo {
@@ -26,6 +27,8 @@ struct SdlVideo {
   bool failed = false;  // the window could not be opened or drawn: the host ends
   bool gone = false;    // another client destroyed the window: nothing more is drawn
   FrameSnapshot shown;  // the screen as last drawn; its change count is the frame's then
+  HelpCard help;        // F1's key card and F2's palette, laid over the screen
+  bool screenshotWanted = false;  // F12 was pressed while the program held the frame
   // While the title shows a message: when the plain title comes back.
   std::optional<std::chrono::steady_clock::time_point> titleBackAt;
 };
@@ -37,12 +40,14 @@ bool startWindowSystem();
 
 // The window follows the screen mode: open in a graphics mode, closed in
 // text mode (the terminal is the text screen). Failures are said on standard
-// error and set `failed`.
-void showFrame(SdlVideo& video, const FrameBuffer& frame);
+// error and set `failed`. False, without waiting, while the program holds
+// the frame: nothing new is shown (a redraw the window asked for still is).
+bool showFrame(SdlVideo& video, const FrameBuffer& frame);
 void closeWindow(SdlVideo& video);
 void toggleFullscreen(SdlVideo& video);
 // The screen as an indexed PNG in the current folder. A failure is said in
-// the title and on standard error; the program is not disturbed.
+// the title and on standard error; the program is not disturbed. While the
+// program holds the frame, the shot is left for later (screenshotWanted).
 void saveScreenshot(SdlVideo& video, const FrameBuffer& frame);
 // The plain title again once a message has been shown long enough.
 void endTitleMessage(SdlVideo& video, std::chrono::steady_clock::time_point now);

@@ -1,6 +1,7 @@
 #include "host/window/sdl_x11.h"
 
 #include <SDL_syswm.h>
+#include <X11/keysym.h>
 
 #include <cstdio>
 
@@ -35,9 +36,12 @@ std::optional<SystemModifiers> x11KeyModifiers(const SDL_SysWMmsg& message) {
   const XEvent& event = message.msg.x11.event;
   if (event.type != KeyPress && event.type != KeyRelease) return std::nullopt;
   const unsigned state = event.xkey.state;
+  XKeyEvent key = event.xkey;
+  const KeySym keysym = XLookupKeysym(&key, 0);
+  const bool altKey = keysym == XK_Alt_L || keysym == XK_Alt_R;
   // Mod1 is Alt and Mod5 AltGr (ISO Level 3) in every usual X keyboard map.
   return SystemModifiers{(state & ShiftMask) != 0, (state & ControlMask) != 0, (state & Mod1Mask) != 0,
-                         (state & Mod5Mask) != 0};
+                         (state & Mod5Mask) != 0, event.type == KeyRelease && altKey};
 }
 
 bool x11WindowDestroyed(const SDL_SysWMmsg& message, SDL_Window* window) {

@@ -9,7 +9,7 @@ run fresh '{Enter}'
 run moved '{Enter}6'
 
 for key in S F H C N E P M I D R r B Z '{Pad6}' '{Pad4}' '{Pad8}' '{Pad2}' '{Up}' '{Left}' \
-  '{F1}' '{Home}' '{Ctrl+A}' '{Esc}' '{Backspace}' '{Tab}' '{Alt+130}' d; do
+  '{F3}' '{Home}' '{Ctrl+A}' '{Esc}' '{Backspace}' '{Tab}' '{Alt+130}' d; do
   name=unbound_$(printf '%s' "$key" | tr -c 'a-zA-Z0-9' '_')$([[ $key == [A-Z] ]] && echo _upper)
   run "$name" "{Enter}6$key"
   expect_ended "$name" script

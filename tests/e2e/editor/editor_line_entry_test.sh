@@ -35,7 +35,7 @@ right_over 12{Home}{Right}5 15 0
 tab 1{Tab}6 16 0
 up_beeps {Up}14 14 1
 other_keys_beep 1{Down}{PgUp}{PgDn}4 14 3
-function_keys {F1}1{F10}{F12}3 13 0
+function_keys {F3}1{F10}{F12}3 13 0
 ctrl_t 1{Ctrl+T}3 13 0
 EOF
 

@@ -7,11 +7,14 @@
 # - a burst of keys thick with Ctrl and Alt chords leaves the screen the same
 #   keys give through pentra2-headless (WINDOW_BURST_KEYS keys, 3000 unless
 #   told: 10000 take xdotool about 5 s);
+# - Alt + keypad codes typed while the window is resized under the pointer
+#   arrive whole;
 # - a key typed into the window the moment it is mapped is not lost;
 # - SIGTERM, SIGHUP, SIGINT, the window destroyed by another client and its
 #   display connection killed end the program as Quit does: status 0,
 #   nothing said, the key journal finished with its last waits; during a
-#   long Save too, keeping the old picture.
+#   long Save too, keeping the old picture, and so does the window manager's
+#   close request.
 # Started with $1 = pentra2-headless (pentra2 is beside it), $2 = the source folder.
 source "$(dirname "$0")/../../lib/test_lib.sh"
 source "$helpers/window_lib.sh"
@@ -100,6 +103,47 @@ else
   expect_quiet_quit "burst"
 fi
 
+# Alt + keypad codes typed while the window is resized again and again under
+# the pointer (each time the pointer enters the window, SDL makes up key
+# releases from the keyboard as it is by then): every code reaches the
+# program whole, as the key journal shows. The codes have three different
+# digits: xdotool holds a chord's keys down together, and a digit pressed
+# again while it is held is a repeat.
+codes=()
+alt_xkeys=()
+pad=(KP_Insert KP_End KP_Down KP_Next KP_Left KP_Begin KP_Right KP_Home KP_Up KP_Prior)
+RANDOM=7
+while ((${#codes[@]} < ${WINDOW_ALT_CODES:-600})); do
+  code=$((128 + RANDOM % 127))
+  [[ ${code:0:1} != "${code:1:1}" && ${code:0:1} != "${code:2:1}" && ${code:1:1} != "${code:2:1}" ]] || continue
+  codes+=("$code")
+  alt_xkeys+=("alt+${pad[${code:0:1}]}+${pad[${code:1:1}]}+${pad[${code:2:1}]}")
+done
+start_program alt_storm SDL_AUDIODRIVER=dummy
+find_window || give_up "Alt codes: no window titled Pentra 2 within 10 s"
+timeout 5 xdotool key Return || give_up "xdotool cannot send keys"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + 850)) $((Y + 650))
+(while :; do xdotool windowsize "$window" 700 500 windowsize "$window" 960 720 || break; done) 2>/dev/null &
+resizer=$!
+timeout 60 xdotool key --delay 0 "${alt_xkeys[@]}" || fail "xdotool cannot send the Alt codes"
+kill "$resizer"
+wait "$resizer" 2>/dev/null
+xdotool windowsize "$window" 960 720
+timeout 5 xdotool key q
+checks=$((checks + 1))
+if wait_for_end; then
+  typed=$(cat "$work"/alt_storm/PENTRA2.JNL/*.keys | tr -d '\r\n' | sed 's/{wait [0-9]*}//g')
+  wanted="{Enter}$(printf '{Alt+%s}' "${codes[@]}")q"
+  [[ $typed == "$wanted" ]] || fail "Alt codes during resizes: the journal differs: $(diff <(grep -o '{[^}]*}\|.' <<<"$wanted") \
+    <(grep -o '{[^}]*}\|.' <<<"$typed") | head -n 6 | tr '\n' ' ')"
+else
+  fail "Alt codes during resizes: q did not end the program within 10 s (a split code typed a command)"
+  kill -KILL "$program_pid"
+  wait "$program_pid" 2>/dev/null
+  program_pid=""
+fi
+
 # One Enter sent to the program's window the moment it is first mapped leaves
 # the title: the editor's first screen, not the title, and not a second pass
 # of the editor either.
@@ -166,9 +210,13 @@ EOF
 # does kill -9, the new file being unnamed until complete. The program is
 # held (SIGSTOP) while the close is sent and the Save is seen unfinished
 # then: on a loaded machine the Save could end before a close sent to a
-# running program arrives.
+# running program arrives. The window manager's close request, the window
+# destroyed and the display connection killed are seen by the event thread
+# however the Save holds the frame (bench/close_probe.sh measures how soon:
+# within 0.1 s); here the bound is 5 s, far below what a Save that ran on
+# would take on a slow machine, and the old picture kept shows it was cut.
 old_picture=$' 149 \r\n 151 \r\n 109 \r\n 111 \r\n 3 \r\n'
-for how in SIGTERM destroy kill; do
+for how in SIGTERM close destroy disconnect kill; do
   name=long_save_$how
   make_shipped_folder "$name"
   printf '%s' "$old_picture" >"$work/$name/pxpic/TESTER.PIC"
@@ -185,7 +233,9 @@ for how in SIGTERM destroy kill; do
   started=$EPOCHREALTIME
   case $how in
     SIGTERM) kill -TERM "$program_pid" ;;
+    close) timeout 5 "$x_client" close "$window" ;;
     destroy) timeout 5 xdotool windowclose "$window" ;;
+    disconnect) timeout 5 "$x_client" kill "$window" ;;
     kill) kill -KILL "$program_pid" ;;
   esac
   kill -CONT "$program_pid"
@@ -193,7 +243,10 @@ for how in SIGTERM destroy kill; do
     fail "$how during a Save: still running after 10 s"
     continue
   fi
-  echo "$how during a Save: ended after $(python3 -c "print(round(($EPOCHREALTIME - $started) * 1000))") ms"
+  ms=$(python3 -c "print(round(($EPOCHREALTIME - $started) * 1000))")
+  echo "$how during a Save: ended after $ms ms"
+  checks=$((checks + 1))
+  ((ms <= 5000)) || fail "$how during a Save: ended only after $ms ms"
   [[ $how == kill ]] || expect_quiet_quit "$how during a Save"
   checks=$((checks + 1))
   cmp -s "$work/$name/pxpic/TESTER.PIC" "$work/$name.old" || fail "$how during a Save: the old picture changed"

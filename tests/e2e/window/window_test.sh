@@ -2,9 +2,12 @@
 # The window program under Xvfb: F12 writes the editor screen as an indexed
 # PNG and is not passed on to the program, the window shows that screen
 # scaled as the GPU path draws it (within one level; Xvfb has no GPU, so the
-# CPU draws it), the rows a key changed too, "q" ends it with status 0, SDL's
+# CPU draws it), the rows a key changed too, F1 and F2 lay the key card and
+# the palette over it without the program seeing a key, the window has the
+# package's icon, "q" ends it with status 0, SDL's
 # disk audio driver records the start-up tune with the right pitches and
-# timing, and a window manager's close request ends the program too.
+# timing, F12 follows no dangling link planted at the names it would take,
+# and a window manager's close request ends the program too.
 # Started with $1 = pentra2-headless (pentra2 is beside it), $2 = the source folder.
 source "$(dirname "$0")/../../lib/test_lib.sh"
 source "$helpers/window_lib.sh"
@@ -64,6 +67,19 @@ start_program draw SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw"
 find_window || give_up "no window titled Pentra 2 within 10 s"
 timeout 5 xdotool key Return || give_up "xdotool cannot send keys"
 
+# The window's icon, for the window manager: the package's 64-pixel icon.
+checks=$((checks + 1))
+"$x_client" icon "$window" >"$work/icon.txt" || fail "the window has no icon"
+python3 - "$work/icon.txt" "$source_dir/packaging/icons/pentra2-64.png" "$helpers" <<'EOF_ICON' || fail "the window's icon is not packaging/icons/pentra2-64.png"
+import sys
+sys.path.insert(0, sys.argv[3])
+from screen import Screen
+lines = open(sys.argv[1]).read().split()
+icon = Screen(sys.argv[2])
+wanted = [0xFF000000 | r << 16 | g << 8 | b for r, g, b in (icon.palette[v] for v in icon.pixels)]
+sys.exit([int(lines[0]), int(lines[1])] != [icon.width, icon.height] or [int(v, 16) for v in lines[2:]] != wanted)
+EOF_ICON
+
 checks=$((checks + 1))
 shoot_until "$work/fresh.png" || give_up "F12: no screenshot of the editor's first screen within 10 s"
 fresh_shot=$shot
@@ -101,6 +117,59 @@ if shoot; then
 else
   fail "F12: no second screenshot"
 fi
+
+# F1 and F2 lay the host's help over the window (the key card, the palette):
+# the window shows more than the program's screen, F12 still writes that
+# screen, and no key pressed meanwhile reaches the program: the first
+# editor screen stays without its cursor pixel, and the q that hides the
+# card does not quit. Once hidden, the window shows the screen unchanged.
+# help_shown SCREEN: the window shows something over SCREEN; its capture
+# is then $work/help.ppm.
+help_shown() {
+  local result
+  for _ in {1..20}; do
+    "$window_capture" "$window" "$work/help.ppm" || return 1
+    result=$(python3 "$helpers/window_pixels.py" against "$1" "$work/help.ppm")
+    [[ $result =~ ^max\ [01]\  ]] || return 0
+    sleep 0.1
+  done
+  return 1
+}
+while read -r name keys; do
+  show=${keys% *} hide=${keys##* }
+  read -ra show_keys <<<"$show"
+  timeout 5 xdotool key "${show_keys[@]}" || give_up "xdotool cannot send keys"
+  checks=$((checks + 1))
+  help_shown "$fresh_shot" || fail "$name: $show shows nothing over the program's screen"
+  # F2 over the card: the palette, once the second key is worked through.
+  if [[ $name == switched ]]; then
+    for _ in {1..20}; do
+      [[ $(python3 "$helpers/window_pixels.py" diff "$work/palette.ppm" "$work/help.ppm") == "max 0 "* ]] && break
+      sleep 0.1
+      "$window_capture" "$window" "$work/help.ppm"
+    done
+  fi
+  cp "$work/help.ppm" "$work/$name.ppm"
+  checks=$((checks + 1))
+  shoot && same_screen "$shot" "$work/fresh.png" || fail "$name: F12 over the help is not the program's first screen"
+  timeout 5 xdotool key "$hide" || give_up "xdotool cannot send keys"
+  checks=$((checks + 1))
+  shown=$(shown_as "$fresh_shot") || fail "$name: after $hide the window does not show the program's screen: $shown"
+  running || give_up "$name: the $hide that hid the help reached the program: it ended"
+done <<'EOF_HELP'
+card F1 q
+palette F2 F2
+switched F1 F2 x
+card_again F1 F1
+EOF_HELP
+checks=$((checks + 1))
+[[ $(python3 "$helpers/window_pixels.py" diff "$work/card.ppm" "$work/palette.ppm") != "max 0 "* ]] ||
+  fail "the key card and the palette look the same"
+[[ $(python3 "$helpers/window_pixels.py" diff "$work/palette.ppm" "$work/switched.ppm") == "max 0 "* ]] ||
+  fail "F2 over the key card does not show the palette"
+sleep 0.5
+checks=$((checks + 1))
+shoot && same_screen "$shot" "$work/fresh.png" || fail "a key of the help reached the program: $(basename "$shot") differs from the first screen"
 
 timeout 5 xdotool key 6 6 6 6 space || give_up "xdotool cannot send keys"
 checks=$((checks + 1))
@@ -222,10 +291,28 @@ sys.exit("\n".join(problems) if problems else None)
 EOF
 (($? == 0)) || fail "the recorded tune: $(cat "$work/tune.report")"
 
-# The second run: a close request from the window manager's side while the
+# The second run: F12 on the title where dangling links stand at the names
+# the screenshots of the next seconds would take: none is followed (nothing
+# appears where they point), the links stay, and the shot takes the next
+# free name. Then a close request from the window manager's side while the
 # title is showing (xdotool's windowclose would destroy the window instead).
-checks=$((checks + 1))
 start_program closed SDL_AUDIODRIVER=dummy
+mkdir -p "$work/outside"
+for ((t = EPOCHSECONDS - 1; t < EPOCHSECONDS + 20; t++)); do
+  ln -s "$work/outside/$t.png" "$work/closed/pentra2-$(date -d "@$t" +%Y%m%d-%H%M%S).png"
+done
+checks=$((checks + 1))
+if ! find_window; then
+  fail "second run: no window titled Pentra 2 within 10 s"
+elif ! shoot; then
+  fail "F12 over dangling links: no screenshot"
+else
+  [[ -f $shot && ! -L $shot && $(basename "$shot") == pentra2-*-2.png ]] || fail "F12 over dangling links wrote $(basename "$shot")"
+  [[ -z $(ls -A "$work/outside") ]] || fail "F12 followed a dangling link: $(ls -A "$work/outside")"
+  [[ $(find "$work/closed" -maxdepth 1 -name 'pentra2-*.png' -type l -xtype l | wc -l) == 21 ]] ||
+    fail "F12 replaced a link: $(ls -l "$work/closed")"
+fi
+checks=$((checks + 1))
 if ! find_window; then
   fail "second run: no window titled Pentra 2 within 10 s"
 elif ! timeout 5 "$x_client" close "$window"; then

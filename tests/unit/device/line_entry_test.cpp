@@ -123,7 +123,7 @@ TEST_F(LineEntryTest, EditingKeysGiveTheLineTheCursorAndTheScreen) {
       {"123{Home}{Tab}", eight, 8, eight + " ", 0},
       {"{Up}1", "1", 1, "1 ", 1},
       {"1{Down}{PgUp}{PgDn}", "1", 1, "1 ", 3},
-      {"{F1}1{F10}{F12}", "1", 1, "1 ", 0},
+      {"{F3}1{F10}{F12}", "1", 1, "1 ", 0},
       {"1{Ctrl+T}2", "12", 2, "12 ", 0},
       {"1{Alt+253}2", "12", 2, "12 ", 0},
       {"{Alt+1}{Alt+130}", "\x01\x82", 2, "\x01\x82 ", 0},

@@ -20,6 +20,8 @@ Heard up(SDL_Keycode key) { return {Heard::Up, key}; }
 Heard sys(bool shift, bool ctrl, bool alt, bool altGr = false) {
   return {Heard::System, SDLK_UNKNOWN, SystemModifiers{shift, ctrl, alt, altGr}};
 }
+// X's record at Alt's own release: Alt still held before it.
+Heard altLetGo() { return {Heard::System, SDLK_UNKNOWN, SystemModifiers{false, false, true, false, true}}; }
 
 struct Case {
   const char* name;
@@ -65,7 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
         // X calls AltGr Mod5 whatever key SDL names it after.
         Case{"AltGrAsRightAlt", {down(SDLK_RALT), sys(false, false, false, true)}, KMOD_MODE, KMOD_RALT},
         Case{"AltLetGoEndsAltNumbers", {down(SDLK_LALT), sys(false, false, true), sys(false, false, false)},
-             KMOD_NONE, KMOD_LALT}),
+             KMOD_NONE, KMOD_LALT},
+        // Alt's own release says Alt is held (its state is from before the
+        // key): the release itself lets go, of either side.
+        Case{"AltsOwnRelease", {down(SDLK_RALT), altLetGo()}, KMOD_NONE, KMOD_RALT},
+        Case{"AltsOwnReleaseAfterAMissedPress", {sys(false, false, true), altLetGo()}, KMOD_NONE, KMOD_LALT}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(HeldModifiers, KeyEventsGetTheHeldKeysAndSdlsLocks) {

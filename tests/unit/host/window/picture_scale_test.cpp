@@ -177,11 +177,11 @@ TEST(FrameChanges, OnlyThePixelsThatDifferAreTakenAndTheWholeAfterAPaletteChange
   frame.height = 5;
   frame.pixels.assign(20, 0);
   FrameSnapshot shown;
-  const FrameChanges first = takeChanges(frame, shown);
+  const FrameChanges first = *takeChanges(frame, shown);
   EXPECT_TRUE(first.whole);
   ASSERT_EQ(first.areas.size(), 1u);
   EXPECT_EQ(areaOf(first.areas[0]), (std::vector<int>{0, 0, 4, 5}));
-  EXPECT_FALSE(takeChanges(frame, shown).any());
+  EXPECT_FALSE(takeChanges(frame, shown)->any());
   struct Case {
     std::vector<std::pair<int, int>> changed;  // x, y
     std::vector<std::vector<int>> areas;       // left, top, right, bottom
@@ -193,7 +193,7 @@ TEST(FrameChanges, OnlyThePixelsThatDifferAreTakenAndTheWholeAfterAPaletteChange
            {{{3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}}, {{3, 0, 4, 5}}},
        }) {
     for (const auto& [x, y] : c.changed) ++frame.pixels[std::size_t(y * 4 + x)];
-    const FrameChanges changes = takeChanges(frame, shown);
+    const FrameChanges changes = *takeChanges(frame, shown);
     EXPECT_FALSE(changes.whole);
     std::vector<std::vector<int>> areas;
     for (const ScreenArea& area : changes.areas) areas.push_back(areaOf(area));
@@ -201,7 +201,7 @@ TEST(FrameChanges, OnlyThePixelsThatDifferAreTakenAndTheWholeAfterAPaletteChange
     EXPECT_EQ(shown.pixels, frame.pixels);
   }
   frame.palette[5].g = 63;
-  EXPECT_TRUE(takeChanges(frame, shown).whole);
+  EXPECT_TRUE(takeChanges(frame, shown)->whole);
   EXPECT_EQ(shown.palette[5].g, 63);
 }
 
@@ -230,7 +230,7 @@ TEST(FrameChanges, TheColumnsOfAChangedRowRunFromItsFirstToItsLastChangedPixel) 
                                          {{0, 36}, 0, 37},
                                          {{15, 16, 17}, 15, 18}}) {
     for (int x : c.changed) ++frame.pixels[std::size_t(kWidth + x)];
-    const FrameChanges changes = takeChanges(frame, shown);
+    const FrameChanges changes = *takeChanges(frame, shown);
     ASSERT_EQ(changes.areas.size(), 1u);
     EXPECT_EQ(areaOf(changes.areas[0]), (std::vector<int>{c.left, 1, c.right, 2})) << c.changed.front();
     EXPECT_EQ(shown.pixels, frame.pixels);

@@ -69,10 +69,10 @@ TEST_F(SurfaceDrawing, DrawingOnlyWhatChangedShowsWhatDrawingEverythingShows) {
         colour = Rgb6{std::uint8_t(random() % 64), std::uint8_t(random() % 64), std::uint8_t(random() % 64)};
       FrameSnapshot shown;
       SurfaceView view;
-      ASSERT_TRUE(drawOnSurface(window, view, shown, takeChanges(frame, shown)));
+      ASSERT_TRUE(drawOnSurface(window, view, shown, *takeChanges(frame, shown)));
       for (int round = 0; round < 20; ++round) {
         changeSome(frame, random);
-        ASSERT_TRUE(drawOnSurface(window, view, shown, takeChanges(frame, shown)));
+        ASSERT_TRUE(drawOnSurface(window, view, shown, *takeChanges(frame, shown)));
         const std::vector<std::uint32_t> drawn = surfacePixels(window);
         SurfaceView anew;
         ASSERT_TRUE(drawOnSurface(window, anew, shown, everything(shown.width, shown.height)));
