@@ -100,5 +100,12 @@ const Pentra2Help = function () {
     grid.replaceChildren(...cells);
   }
 
-  return { showPalette, visited };
+  // F1 folds the key card open or shut, F2 the palette.
+  function toggle(code) {
+    const fold = code === 'F1' ? folds.keys : folds.palette;
+    fold.open = !fold.open;
+    if (fold.open) fold.scrollIntoView({ block: 'nearest' });
+  }
+
+  return { showPalette, visited, toggle };
 };

@@ -1,7 +1,11 @@
 // The keys: the page's key events while the program runs, queued for it,
 // and the program's waits for the next frame or a key.
 'use strict';
-const Pentra2Keys = function (canvas, toggleFullscreen) {
+// hostKey(code) takes the page's own keys (the help's F1 and F2) on their
+// press and tells whether the key was one; the program sees none of them,
+// as in the window.
+const Pentra2Keys = function (canvas, toggleFullscreen, hostKey) {
+  const kHostKeys = ['F1', 'F2'];
   const queue = [];
   let wakeOnKey = null;
   let waits = 0;
@@ -27,6 +31,11 @@ const Pentra2Keys = function (canvas, toggleFullscreen) {
     }
     // F11 and F12 stay the browser's (full screen, developer tools).
     if (event.code === 'F11' || event.code === 'F12') return;
+    if (kHostKeys.includes(event.code)) {
+      event.preventDefault();
+      if (type === 1) hostKey(event.code);
+      return;
+    }
     event.preventDefault();
     push(type, event.code || '', event.key || '', modifiersOf(event));
   }

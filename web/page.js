@@ -24,8 +24,8 @@
     canvas.focus();
   });
   const terminal = Pentra2Terminal(document.getElementById('console'));
-  const keys = Pentra2Keys(canvas, screen.toggleFullscreen);
   const help = Pentra2Help();
+  const keys = Pentra2Keys(canvas, screen.toggleFullscreen, help.toggle);
 
   // Before the program runs a key on the canvas or the start button starts it.
   function onKey(event, type) {

@@ -839,6 +839,23 @@ const cases = [
       await page.reload();
       await page.waitForFunction(() => window.pentra2);
       check(!await page.locator('#hint').isVisible(), 'a dismissed hint stays away');
+      // F1 and F2 fold the card and the palette; the program sees neither:
+      // at the title, a key it took would start the editor.
+      await page.click('#start');
+      await page.evaluate(() => window.pentra2.started);
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await page.focus('#screen');
+      await page.keyboard.press('F1');
+      await page.keyboard.press('F2');
+      await page.waitForFunction(() => window.pentra2.waits() > 80);
+      const folds = [await page.locator('#key-card').isVisible(), !await page.locator('#palette').isVisible()];
+      check(folds.every(Boolean), 'F1 unfolds the key card, F2 folds the palette ' + JSON.stringify(folds));
+      const title = await page.evaluate(() => {
+        const f = window.pentra2.frame();
+        return { ...f, pixels: Array.from(f.pixels), waits: window.pentra2.waits() };
+      });
+      samePixels(title, runHeadless(drawingFolder(), `{wait ${title.waits - 1}}`).frame,
+                 'after F1 and F2 the program is still at its title (it took neither)');
     },
   },
   {
