@@ -226,6 +226,7 @@ void KeyJournal::took(const std::optional<KeyEvent>& key, KeyReader reader) {
   text += '\n';
   emptyLooks_ = 0;
   afterWait_ = false;
+  if (line_) line_(text, *key, reader);
   write(text);
 }
 

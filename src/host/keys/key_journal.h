@@ -70,6 +70,11 @@ class KeyJournal {
   void took(const std::optional<KeyEvent>& key, KeyReader reader);
   // Feeds this journal from a key queue.
   KeyWatch watch();
+  // Told each line as it is written: the key, its waits before it, its line
+  // end (an undo keeps the run's keys in memory from these).
+  void onLine(std::function<void(const std::string& line, const KeyEvent& key, KeyReader reader)> told) {
+    line_ = std::move(told);
+  }
   // The waits after the last key, written when the program has ended.
   void finish();
 
@@ -94,6 +99,7 @@ class KeyJournal {
   std::filesystem::path folder_;  // the journal folder
   std::chrono::system_clock::time_point start_;
   std::function<void(const std::filesystem::path&)> made_;
+  std::function<void(const std::string&, const KeyEvent&, KeyReader)> line_;
   int fd_ = -1;                   // holds the lock that keeps retention off the file
   bool unmakeable_ = false;
   std::filesystem::path path_;

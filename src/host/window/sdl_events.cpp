@@ -104,10 +104,10 @@ void SdlHost::onEvent(const SDL_Event& event) {
       break;
     case SDL_KEYUP:
       noteKey(s.held, event.key.keysym.sym, false);
-      if (std::optional<KeyEvent> key = mapKeyUp(s.keyMap, hostKeyOf(event.key.keysym, s.held))) keys.push(*key);
+      if (std::optional<KeyEvent> key = mapKeyUp(s.keyMap, hostKeyOf(event.key.keysym, s.held))) pushKey(*key);
       break;
     case SDL_TEXTINPUT:
-      for (const KeyEvent& key : mapTextInput(s.keyMap, event.text.text)) keys.push(key);
+      for (const KeyEvent& key : mapTextInput(s.keyMap, event.text.text)) pushKey(key);
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET: s.video.redraw = true; break;
@@ -124,15 +124,16 @@ void SdlHost::onWindowSystemEvent(const SDL_SysWMmsg& message) {
   } else if (std::optional<SystemModifiers> system = x11KeyModifiers(message)) {
     if (noteSystemModifiers(s.held, *system) & KMOD_ALT) {
       const HostKey altRelease{SDLK_LALT, SDL_SCANCODE_LALT, s.held.keys};
-      if (std::optional<KeyEvent> key = mapKeyUp(s.keyMap, altRelease)) keys.push(*key);
+      if (std::optional<KeyEvent> key = mapKeyUp(s.keyMap, altRelease)) pushKey(*key);
     }
   }
 }
 
-// F12 (screenshot) and Alt+Enter (fullscreen) are the host's own keys; every
-// other key goes to the key map.
+// F12 (screenshot), Alt+Enter (fullscreen) and the undo keys (onReplayKey)
+// are the host's own keys; every other key goes to the key map.
 void SdlHost::onKeyDown(const SDL_KeyboardEvent& key) {
   SdlState& s = *sdl_;
+  if (onReplayKey(key)) return;
   switch (key.keysym.scancode) {
     case SDL_SCANCODE_F12:
       if (!key.repeat) saveScreenshot(s.video, frame);
@@ -146,7 +147,7 @@ void SdlHost::onKeyDown(const SDL_KeyboardEvent& key) {
       break;
     default: break;
   }
-  if (std::optional<KeyEvent> event = mapKeyDown(s.keyMap, hostKeyOf(key.keysym, s.held))) keys.push(*event);
+  if (std::optional<KeyEvent> event = mapKeyDown(s.keyMap, hostKeyOf(key.keysym, s.held))) pushKey(*event);
 }
 
 // The key's result is shown without a round trip through SDL's wake.
@@ -180,14 +181,22 @@ void SdlHost::tickSilently(Clock::time_point now) {
 void SdlHost::serve() {
   SdlState& s = *sdl_;
   const Clock::time_point now = Clock::now();
-  if (s.audio.device == 0) tickSilently(now);
   endTitleMessage(s.video, now);
+  // A replay shows nothing and is heard nowhere (its speaker runs on its own
+  // clock); its end wakes the loop.
+  if (replaying_) {
+    s.presentAt.reset();
+    return;
+  }
+  pushHeldKeys();
+  if (s.audio.device == 0) tickSilently(now);
   if (s.video.failed || s.video.gone) return;
   const bool due = programWaiting_ || s.video.redraw || (s.presentAt && now >= *s.presentAt);
   if (due && screenChanged() && frameOf(now) != s.presentedFrame) {
     showFrame(s.video, frame);
     s.presentedFrame = frameOf(now);
     s.presentAt.reset();
+    showPendingTitle();
     if (s.video.failed) {
       requestClose();
       return;

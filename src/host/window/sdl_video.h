@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 
 #include "device/frame_buffer.h"
 #include "host/window/sdl_surface.h"
@@ -35,8 +36,9 @@ struct SdlVideo {
 // dummy). Without one, says what is missing on standard error.
 bool startWindowSystem();
 
-// The window follows the screen mode: open in a graphics mode, closed in
-// text mode (the terminal is the text screen). Failures are said on standard
+// The window opens at the first graphics mode and stays open until
+// closeWindow; text mode (the terminal is the text screen) leaves it as it
+// was. Failures are said on standard
 // error and set `failed`.
 void showFrame(SdlVideo& video, const FrameBuffer& frame);
 void closeWindow(SdlVideo& video);
@@ -44,5 +46,8 @@ void toggleFullscreen(SdlVideo& video);
 // The screen as an indexed PNG in the current folder. A failure is said in
 // the title and on standard error; the program is not disturbed.
 void saveScreenshot(SdlVideo& video, const FrameBuffer& frame);
+// A message in the title for a moment, or until the next one when it
+// stays; "" is the plain title. ASCII only.
+void setTitleMessage(SdlVideo& video, const std::string& message, bool stays = false);
 // The plain title again once a message has been shown long enough.
 void endTitleMessage(SdlVideo& video, std::chrono::steady_clock::time_point now);

@@ -1,0 +1,59 @@
+#include "host/replay/replay_drive.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+#include "device/drive.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void refused(const std::string& what, const fs::path& path) {
+  throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
+}
+
+// A new link at link that leads to target, put in place at once.
+void pointLink(const fs::path& link, const fs::path& target) {
+  const fs::path next = link.string() + ".next";
+  unlink(next.c_str());
+  if (symlink(target.c_str(), next.c_str()) != 0) refused("cannot make a link", next);
+  if (rename(next.c_str(), link.c_str()) != 0) refused("cannot put a link in place", link);
+}
+
+}  // namespace
+
+ReplayDrive::ReplayDrive(const fs::path& startFolder, const KeptFiles& kept)
+    : startFolder_(fs::absolute(startFolder)) {
+  const fs::path journals = startFolder_ / kJournalFolder;
+  fs::create_directories(journals);
+  std::string pattern = (journals / "replay-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) refused("cannot make a scratch folder", pattern);
+  scratch_ = pattern;
+  link_ = scratch_.string() + ".drive";
+  try {
+    kept.fillScratch(startFolder_, scratch_);
+    pointLink(link_, scratch_);
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove_all(scratch_, ignored);
+    throw;
+  }
+}
+
+ReplayDrive::~ReplayDrive() {
+  std::error_code ignored;
+  fs::remove(link_, ignored);
+  if (!scratch_.empty()) fs::remove_all(scratch_, ignored);
+}
+
+void ReplayDrive::goLive() {
+  pointLink(link_, startFolder_);
+  std::error_code ignored;
+  fs::remove_all(scratch_, ignored);
+  scratch_.clear();
+}
