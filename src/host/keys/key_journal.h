@@ -39,7 +39,8 @@ std::string journalName(std::chrono::system_clock::time_point start, int attempt
 // Exactly the names journalName gives: the only files retention removes.
 bool isJournalName(std::string_view name);
 
-// Removes the oldest journals of folder until at most keep - 1 are left whose
+// Removes the oldest journals of folder (each with what a host keeps beside
+// it: "<journal>.run", "<journal>.before/") until at most keep - 1 are left whose
 // sizes add up to at most maxBytes (but the newest, whatever its size),
 // making room for one more. Oldest is by
 // the time each file was last written (the clock's, whatever the time zone),
@@ -83,8 +84,8 @@ class KeyJournal {
   // Whether keys the program took are missing from the file: the disk
   // refused them for longer than kUnwrittenBytesKept could hold.
   bool incomplete() const { return incomplete_; }
-  // The bytes the journal folder and its journals take, when folder is on
-  // the same file system (Host::ownFilesBytes).
+  // The bytes the journal folder and everything in it take, when folder is
+  // on the same file system (Host::ownFilesBytes).
   std::uint64_t bytesOn(const std::filesystem::path& folder) const;
 
   // What a full disk refused, kept to be written before the next key.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <utility>
+#include <variant>
+
+#include "host/keys/key_script.h"
 
 namespace {
 
@@ -80,7 +83,10 @@ void CommandHistory::startCommand(std::size_t at, const KeyEvent& key) {
   if (done_ < commands_.size() && commands_[done_].firstLine != at) commands_.resize(done_);
   if (done_ == commands_.size()) commands_.push_back(Command{at, "", true});
   Command& command = commands_[done_++];
-  if (!command.name.empty()) return;
+  if (command.name.empty()) nameCommand(command, key);
+}
+
+void CommandHistory::nameCommand(Command& command, const KeyEvent& key) {
   command.name = commandName(key);
   command.named = !asksName(key);
   if (!command.named) command.name += ' ';
@@ -136,8 +142,19 @@ std::string CommandHistory::script(std::size_t lines) const {
 void CommandHistory::restore(std::vector<std::string> lines, const std::vector<std::size_t>& commandLines) {
   lines_ = std::move(lines);
   commands_.clear();
-  for (std::size_t line : commandLines) {
-    if (line < lines_.size()) commands_.push_back(Command{line, "", true});
+  std::size_t next = 0;  // the next of commandLines
+  for (std::size_t at = 0; at < lines_.size(); ++at) {
+    KeyEvent key;
+    for (const ScriptItem& item : parseKeyScript(lines_[at])) {
+      if (const auto* typed = std::get_if<KeyEvent>(&item)) key = *typed;
+    }
+    if (next < commandLines.size() && commandLines[next] == at) {
+      commands_.push_back(Command{at, "", true});
+      nameCommand(commands_.back(), key);
+      ++next;
+    } else if (!commands_.empty() && !commands_.back().named) {
+      nameOn(commands_.back(), key);
+    }
   }
   publish();
 }

@@ -48,7 +48,7 @@ class CommandHistory {
   // The first `lines` lines as one key script.
   std::string script(std::size_t lines) const;
   // Lines of an earlier run, with the lines its commands start at, for a
-  // run that goes on from it (--resume).
+  // run that goes on from it (--resume); the commands are named from them.
   void restore(std::vector<std::string> lines, const std::vector<std::size_t>& commandLines);
 
   const std::vector<std::string>& lines() const { return lines_; }
@@ -67,6 +67,7 @@ class CommandHistory {
  private:
   void cutAt(std::size_t line);
   void startCommand(std::size_t at, const KeyEvent& key);
+  static void nameCommand(Command& command, const KeyEvent& key);
   static void nameOn(Command& command, const KeyEvent& key);
   void publish();
 
