@@ -62,8 +62,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   SdlHost host;
+  WindowRuns runs;
+  answerRequests(host, runs);
   const std::filesystem::path startFolder = std::filesystem::current_path();
-  // The journal is finished on the program's thread as soon as the program
-  // has ended: a window destroyed from outside ends the process right after.
-  return host.run([&] { return runInWindow(host, startFolder, arguments.resume); });
+  // Each run's journal is finished on the program's thread as soon as the
+  // program has ended: a window destroyed from outside ends the process
+  // right after.
+  return host.run([&] { return runInWindow(host, runs, startFolder, arguments.resume); });
 }

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -80,17 +79,19 @@ Continuation resumed(CommandHistory& history, const fs::path& journal) {
 
 }  // namespace
 
-int runInWindow(SdlHost& host, const fs::path& startFolder, const std::optional<fs::path>& resume) {
+void answerRequests(SdlHost& host, WindowRuns& runs) {
+  host.wantsRequest = [&runs](SdlHost::Request request, bool fromCtrl) {
+    if (!runs.journalMade || (fromCtrl && !runs.history.awaitsCommand())) return false;
+    return request == SdlHost::Request::Undo ? runs.history.canUndo() : runs.history.canRedo();
+  };
+}
+
+int runInWindow(SdlHost& host, WindowRuns& runs, const fs::path& startFolder, const std::optional<fs::path>& resume) {
   const bool journals = journalsWanted(std::getenv("PENTRA2_JOURNAL"));
-  CommandHistory history;
+  CommandHistory& history = runs.history;
+  std::atomic<bool>& journalMade = runs.journalMade;
   Continuation from;
   if (journals && resume) from = resumed(history, *resume);
-  // Undo needs the run's journal: the folder of its kept files and scratch.
-  std::atomic<bool> journalMade{false};
-  host.wantsRequest = [&](SdlHost::Request request, bool fromCtrl) {
-    if (!journalMade || (fromCtrl && !history.awaitsCommand())) return false;
-    return request == SdlHost::Request::Undo ? history.canUndo() : history.canRedo();
-  };
   int status = 0;
   for (;;) {
     KeptFiles kept;
