@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "host/keys/key_journal.h"
+#include "host/replay/replay_drive.h"
 
 namespace fs = std::filesystem;
 
@@ -24,11 +24,7 @@ fs::path makeTemporaryFolder() {
 
 FolderCopy::FolderCopy(const fs::path& source) : path_(makeTemporaryFolder()) {
   try {
-    for (const auto& entry : fs::directory_iterator(source)) {
-      if (isJournalFolderName(entry.path().filename().string())) continue;
-      fs::copy(entry.path(), path_ / entry.path().filename(),
-               fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    }
+    copyDrawingFolder(source, path_);
   } catch (...) {
     std::error_code ignored;
     fs::remove_all(path_, ignored);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "device/drive.h"
+#include "host/replay/replay_drive.h"
 
 namespace fs = std::filesystem;
 
@@ -70,11 +71,7 @@ void KeptFiles::keep(const fs::path& startFolder, const fs::path& relative) {
 }
 
 void KeptFiles::fillScratch(const fs::path& startFolder, const fs::path& scratch) const {
-  for (const auto& entry : fs::directory_iterator(startFolder)) {
-    if (isJournalFolderName(entry.path().filename().string())) continue;
-    fs::copy(entry.path(), scratch / entry.path().filename(),
-             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-  }
+  copyDrawingFolder(startFolder, scratch);
   fs::create_directory(scratch / kJournalFolder);
   std::error_code error;
   for (const std::string& relative : kept_) {

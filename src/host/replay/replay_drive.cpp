@@ -27,6 +27,14 @@ void pointLink(const fs::path& link, const fs::path& target) {
 
 }  // namespace
 
+void copyDrawingFolder(const fs::path& source, const fs::path& target) {
+  for (const auto& entry : fs::directory_iterator(source)) {
+    if (isJournalFolderName(entry.path().filename().string())) continue;
+    fs::copy(entry.path(), target / entry.path().filename(),
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  }
+}
+
 ReplayDrive::ReplayDrive(const fs::path& startFolder, const KeptFiles& kept)
     : startFolder_(fs::absolute(startFolder)) {
   const fs::path journals = startFolder_ / kJournalFolder;

@@ -9,6 +9,10 @@
 
 #include "host/replay/kept_files.h"
 
+// Copies everything in source but the key journals (PENTRA2.JNL) into the
+// folder target. Throws std::filesystem::filesystem_error when it cannot.
+void copyDrawingFolder(const std::filesystem::path& source, const std::filesystem::path& target);
+
 class ReplayDrive {
  public:
   // Throws std::filesystem::filesystem_error when the scratch folder cannot

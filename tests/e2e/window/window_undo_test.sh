@@ -65,6 +65,18 @@ screen_says() {
   return 1
 }
 
+# draw_in NAME: pentra2 started in the drawing folder NAME, past the title,
+# a point, a circle and a colour drawn ($drawn).
+draw_in() {
+  start_program "$1"
+  find_window || give_up "no window titled Pentra 2 within 10 s"
+  press Return
+  keys '6 6i9'
+  press Return
+  keys 'c40'
+  press Return
+}
+
 start_xvfb
 export SDL_AUDIODRIVER=dummy
 
@@ -74,13 +86,7 @@ drawn='6 6i9{Enter}c40{Enter}'
 saved='sTESTER{Enter}{Enter}'
 reference minus3 "$title_key$drawn"
 reference minus1 "$title_key${drawn}${saved}4"
-start_program undo
-find_window || give_up "no window titled Pentra 2 within 10 s"
-press Return
-keys '6 6i9'
-press Return
-keys 'c40'
-press Return
+draw_in undo
 keys 'sTESTER'
 press Return
 press Return
@@ -144,13 +150,7 @@ wait_for_end || give_up "q: pentra2 still running after 10 s"
 reference before_load "$title_key$drawn"
 reference drawn_on "$title_key${drawn}8888 "
 reference asked "$title_key${drawn}8888 c{Ctrl+Z}5{Enter}"
-start_program fatal
-find_window || give_up "no window titled Pentra 2 within 10 s"
-press Return
-keys '6 6i9'
-press Return
-keys 'c40'
-press Return
+draw_in fatal
 keys 'lnosuch'
 press Return
 sleep 1
