@@ -79,6 +79,48 @@ Continuation resumed(CommandHistory& history, const fs::path& journal) {
 
 }  // namespace
 
+// The run's journal fed by the program's keys, and the history by it.
+void watchKeys(SdlHost& host, KeyJournal& journal, CommandHistory& history) {
+  host.ownFilesBytes = [&journal](const fs::path& folder) { return journal.bytesOn(folder); };
+  journal.onLine([&history](const std::string& line, const KeyEvent& key, KeyReader reader) {
+    history.took(line, key, reader);
+  });
+  const KeyWatch journalWatch = journal.watch();
+  host.keys.watch(KeyWatch{[&history, journalWatch](const std::optional<KeyEvent>& key, KeyReader reader) {
+                             journalWatch.took(key, reader);
+                             if (!key) history.tookNothing(reader);
+                           },
+                           journalWatch.waited});
+}
+
+// The journal finished and its record beside it; after a report or a break
+// the rescue command on standard error, as without undo.
+void finishJournal(KeyJournal& journal, const CommandHistory& history, const Continuation& from,
+                   const std::string& stop, const fs::path& startFolder) {
+  journal.finish();
+  if (journal.path().empty()) return;
+  std::vector<std::size_t> commandLines;
+  for (const auto& command : history.commands()) commandLines.push_back(command.firstLine);
+  writeRecord(journal.path(), RunRecord{from.journal, from.lines, stop, commandLines});
+  if (stop == "error" || stop == "break") std::cerr << rescueAdvice(journal, startFolder, headlessProgram());
+}
+
+// Where the next run replays to: an undo's or a redo's place, or, after a
+// report or a break when Enter answers the host's message (askToGoOn),
+// before the command that stopped the run; nullopt: no next run.
+std::optional<CommandHistory::Step> nextStep(SdlHost& host, CommandHistory& history, SdlHost::Request request,
+                                             bool askToGoOn, const std::string& stopText) {
+  if (askToGoOn) {
+    const std::optional<CommandHistory::Step> before = history.beforeLast();
+    const std::string command = before ? history.commands()[history.done() - 1].name : "";
+    if (host.askGoOn(stopMessage(stopText, command))) return before ? *before : CommandHistory::Step{};
+    request = host.takeRequest();
+  }
+  if (request == SdlHost::Request::Undo) return history.undo();
+  if (request == SdlHost::Request::Redo) return history.redo();
+  return std::nullopt;
+}
+
 void answerRequests(SdlHost& host, WindowRuns& runs) {
   host.wantsRequest = [&runs](SdlHost::Request request, bool fromCtrl) {
     if (!runs.journalMade || (fromCtrl && !runs.history.awaitsCommand())) return false;
@@ -103,18 +145,7 @@ int runInWindow(SdlHost& host, WindowRuns& runs, const fs::path& startFolder, co
         journalMade = true;
       });
     }
-    if (journal) {
-      host.ownFilesBytes = [&journal](const fs::path& folder) { return journal->bytesOn(folder); };
-      journal->onLine([&history](const std::string& line, const KeyEvent& key, KeyReader reader) {
-        history.took(line, key, reader);
-      });
-      const KeyWatch journalWatch = journal->watch();
-      host.keys.watch(KeyWatch{[&history, journalWatch](const std::optional<KeyEvent>& key, KeyReader reader) {
-                                 journalWatch.took(key, reader);
-                                 if (!key) history.tookNothing(reader);
-                               },
-                               journalWatch.waited});
-    }
+    if (journal) watchKeys(host, *journal, history);
     host.beforeWrite = [&](const fs::path& file) {
       if (!host.replaying()) kept.keep(startFolder, file);
     };
@@ -140,33 +171,20 @@ int runInWindow(SdlHost& host, WindowRuns& runs, const fs::path& startFolder, co
     const bool closed = host.closeRequested();
     drive.reset();
     journalMade = false;
-    if (journal) {
-      journal->finish();
-      if (!journal->path().empty()) {
-        std::vector<std::size_t> commandLines;
-        for (const auto& command : history.commands()) commandLines.push_back(command.firstLine);
-        writeRecord(journal->path(),
-                    RunRecord{from.journal, from.lines, stopName(stoppedBy, closed || request != SdlHost::Request::Nothing),
-                              commandLines});
-      }
-    }
     const bool stopped = stoppedBy == StopKind::Error || stoppedBy == StopKind::Break;
-    if (journal && stopped) std::cerr << rescueAdvice(*journal, startFolder, headlessProgram());
+    if (journal) {
+      finishJournal(*journal, history, from, stopName(stoppedBy, closed || request != SdlHost::Request::Nothing),
+                    startFolder);
+    }
     if (stoppedBy == StopKind::Error && !hasTitleImage(startFolder)) {
       std::cerr << "pentra2: this folder has no title image pxdat/PENTRA2.DAT; pentra2-start makes a drawing "
                    "folder with one (~/Pentra2/) and starts the program there\n";
     }
 
-    std::optional<CommandHistory::Step> next;
-    if (request == SdlHost::Request::Nothing && stopped && !closed && journal && !journal->path().empty()) {
-      const std::optional<CommandHistory::Step> before = history.beforeLast();
-      const std::string command = before ? history.commands()[history.done() - 1].name : "";
-      if (host.askGoOn(stopMessage(stopText, command))) next = before ? *before : CommandHistory::Step{};
-      request = host.takeRequest();
-    }
-    if (request == SdlHost::Request::Undo) next = history.undo();
-    if (request == SdlHost::Request::Redo) next = history.redo();
-    if (!next) break;
+    const bool askToGoOn = request == SdlHost::Request::Nothing && stopped && !closed && journal &&
+                           !journal->path().empty();
+    const std::optional<CommandHistory::Step> next = nextStep(host, history, request, askToGoOn, stopText);
+    if (!next || !journal) break;
     from = Continuation{journal->path().filename().string(), next->lines, kept, next->message};
   }
   return status;

@@ -12,6 +12,10 @@
 // taken without a wait need none; keys thrown away unread (the typed-ahead
 // keys cleared before a prompt) and Ctrl+Break where a command is read
 // (which drops it) are not written.
+//
+// A run that starts by replaying an earlier run's keys (the window's undo,
+// host/replay/) takes them as keys too, so its journal begins with them: every
+// journal is the key script of a whole run from the program's start.
 #pragma once
 #include <chrono>
 #include <cstdint>
