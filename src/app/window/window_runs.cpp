@@ -3,10 +3,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "device/program.h"
@@ -61,18 +59,13 @@ struct Continuation {
   std::string message;
 };
 
-std::string fileText(const fs::path& path) {
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // The earlier run of journal, to go on from before the command that ended it.
 Continuation resumed(CommandHistory& history, const fs::path& journal) {
-  std::vector<std::string> lines = journalKeyLines(fileText(journal));
+  std::vector<std::string> lines = readJournalKeyLines(journal);
   const std::optional<RunRecord> record = readRecord(journal);
   const std::size_t replayed = resumeLines(record, lines.size());
+  // The q is not kept for redo: it would end the program again.
+  if (record && record->stop == "quit") lines.resize(replayed);
   history.restore(std::move(lines), record ? record->commandLines : std::vector<std::size_t>{});
   return Continuation{journal.filename().string(), replayed, KeptFiles(journal), "Resumed " + journal.filename().string()};
 }

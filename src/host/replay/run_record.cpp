@@ -52,12 +52,25 @@ void writeRecord(const fs::path& journal, const RunRecord& record) {
   std::ofstream(recordPathOf(journal)) << recordText(record);
 }
 
-std::optional<RunRecord> readRecord(const fs::path& journal) {
-  std::ifstream file(recordPathOf(journal));
+namespace {
+
+std::optional<std::string> fileText(const fs::path& path) {
+  std::ifstream file(path);
   if (!file) return std::nullopt;
   std::ostringstream text;
   text << file.rdbuf();
-  return parseRecord(text.str());
+  return text.str();
+}
+
+}  // namespace
+
+std::optional<RunRecord> readRecord(const fs::path& journal) {
+  const std::optional<std::string> text = fileText(recordPathOf(journal));
+  return text ? parseRecord(*text) : std::nullopt;
+}
+
+std::vector<std::string> readJournalKeyLines(const fs::path& journal) {
+  return journalKeyLines(fileText(journal).value_or(""));
 }
 
 std::size_t resumeLines(const std::optional<RunRecord>& record, std::size_t keyLines) {

@@ -44,6 +44,8 @@ std::size_t resumeLines(const std::optional<RunRecord>& record, std::size_t keyL
 // The key lines of a journal file: one a key; a last line of waits alone
 // and a last item cut short are left out.
 std::vector<std::string> journalKeyLines(const std::string& text);
+// Those of the journal file (none when it cannot be read).
+std::vector<std::string> readJournalKeyLines(const std::filesystem::path& journal);
 
 // The newest journal of a journal folder, by the time it was last written;
 // nullopt when there is none.
