@@ -60,7 +60,8 @@ class SdlHost : public Host {
   // On the program's thread, before the program starts: it takes script's
   // keys first, on a virtual clock, shown, heard and written nowhere; then
   // live is called there, the screen shown, message put in the title for a
-  // moment, and the program has the keyboard. Keys typed meanwhile wait.
+  // moment, and the program has the keyboard. Keys typed since the request
+  // wait until then.
   void replayFirst(const std::string& script, const std::string& message, std::function<void()> live);
   bool replaying() const { return replaying_.load(); }
   // On the program's thread once the program has ended: message drawn over
@@ -137,6 +138,6 @@ class SdlHost : public Host {
   // plain one), and whether it stays until the next.
   std::optional<std::string> pendingTitle_;
   bool pendingTitleStays_ = false;
-  std::vector<KeyEvent> heldKeys_;    // event thread: typed during a replay
+  std::vector<KeyEvent> heldKeys_;    // event thread: typed while no run is live
   PlainConsole plain_;                // the console when standard output is no terminal
 };

@@ -47,8 +47,10 @@ void SdlHost::requestRestart(Request request) {
   keys.wake();
 }
 
+// From a request to the live keyboard of the next run, keys wait here: the
+// ending run and the replay take none of them.
 void SdlHost::pushKey(const KeyEvent& key) {
-  if (replaying_) {
+  if (!liveRun_) {
     heldKeys_.push_back(key);
     return;
   }
@@ -57,7 +59,7 @@ void SdlHost::pushKey(const KeyEvent& key) {
 }
 
 void SdlHost::pushHeldKeys() {
-  if (replaying_ || heldKeys_.empty()) return;
+  if (!liveRun_ || heldKeys_.empty()) return;
   for (const KeyEvent& key : heldKeys_) keys.push(key);
   heldKeys_.clear();
 }
@@ -78,14 +80,18 @@ void SdlHost::replayFirst(const std::string& script, const std::string& message,
   replaying_ = true;
 }
 
+// The queue holds the script's keys alone: a key the event thread pushed
+// just as the run began is dropped.
 bool SdlHost::playReplay() {
   KeyEvent key;
   switch (replay_->step(key)) {
     case ScriptPlayer::Step::Key:
+      keys.clear();
       keys.push(key);
       keys.waitEnded();
       return true;
     case ScriptPlayer::Step::Frame:
+      keys.clear();
       replayClock_.passFrame(speaker);
       keys.waitEnded();
       return true;
@@ -131,11 +137,15 @@ bool SdlHost::askGoOn(const std::vector<std::string>& message) {
   keys.clear();
   liveRun_ = true;
   wakeEventLoop();
+  const auto answered = [this](bool goOn) {
+    liveRun_ = false;
+    return goOn;
+  };
   for (;;) {
-    if (closeRequested()) return false;
+    if (closeRequested()) return answered(false);
     if (std::optional<KeyEvent> key = keys.take()) {
-      if (key->code == kEnter) return true;
-      if (key->code == kEscape) return false;
+      if (key->code == kEnter) return answered(true);
+      if (key->code == kEscape) return answered(false);
       continue;
     }
     keys.waitUntil(nextFrame());
