@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "device/program.h"
@@ -72,10 +75,13 @@ Continuation resumed(CommandHistory& history, const fs::path& journal) {
 
 }  // namespace
 
-// The run's journal fed by the program's keys, and the history by it.
-void watchKeys(SdlHost& host, KeyJournal& journal, CommandHistory& history) {
+// The run's journal fed by the program's keys, and the history by it;
+// taking is told the line each key is before the history hears of it.
+void watchKeys(SdlHost& host, KeyJournal& journal, CommandHistory& history,
+               std::function<void(std::size_t line)> taking) {
   host.ownFilesBytes = [&journal](const fs::path& folder) { return journal.bytesOn(folder); };
-  journal.onLine([&history](const std::string& line, const KeyEvent& key, KeyReader reader) {
+  journal.onLine([&history, taking](const std::string& line, const KeyEvent& key, KeyReader reader) {
+    taking(history.taken());
     history.took(line, key, reader);
   });
   const KeyWatch journalWatch = journal.watch();
@@ -138,12 +144,25 @@ int runInWindow(SdlHost& host, WindowRuns& runs, const fs::path& startFolder, co
         journalMade = true;
       });
     }
-    if (journal) watchKeys(host, *journal, history);
+    std::optional<ReplayDrive> drive;
+    // The folder as the live runs had it where a replay takes their keys.
+    const std::vector<std::size_t> states = from.kept.stateLines();
+    if (journal) {
+      watchKeys(host, *journal, history, [&](std::size_t line) {
+        if (drive && host.replaying() && std::find(states.begin(), states.end(), line) != states.end()) {
+          from.kept.stateAt(line).putBack(drive->scratch());
+        }
+      });
+    }
+    std::set<std::string> replayWrote;
     host.beforeWrite = [&](const fs::path& file) {
-      if (!host.replaying()) kept.keep(startFolder, file);
+      if (host.replaying()) {
+        replayWrote.insert(file.string());
+      } else {
+        kept.keep(startFolder, file);
+      }
     };
 
-    std::optional<ReplayDrive> drive;
     if (from.lines > 0) {
       try {
         drive.emplace(startFolder, from.kept);
@@ -154,7 +173,10 @@ int runInWindow(SdlHost& host, WindowRuns& runs, const fs::path& startFolder, co
     }
     history.beginRun(from.lines);
     host.replayFirst(history.script(from.lines), from.message, [&] {
-      if (drive) drive->goLive();
+      if (drive) {
+        kept.noteState(from.lines, startFolder, drive->scratch(), replayWrote);
+        drive->goLive();
+      }
       history.goLive();
     });
     StopKind stoppedBy = StopKind::Quit;

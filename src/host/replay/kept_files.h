@@ -6,10 +6,18 @@
 // A run that replays an earlier one's keys starts with the earlier one's
 // kept files, so the folder keeps the files as the first run of the chain
 // found them.
+//
+// A run's replay may also leave the folder otherwise than the live runs
+// before it did: a Save that was undone left its file. So when a replay
+// ends, the files that the scratch drive has otherwise than the folder are
+// kept too, as the folder has them, in ".at/LINES/" (the same form), and a
+// later replay puts them in its scratch drive when it has taken that many
+// of the journal's lines: the keys after them were taken with the folder so.
 #pragma once
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 class KeptFiles {
  public:
@@ -29,9 +37,25 @@ class KeptFiles {
   // its place), the kept files put back, the absent ones left out.
   void fillScratch(const std::filesystem::path& startFolder, const std::filesystem::path& scratch) const;
 
+  // A replay of `line` lines has ended in scratch: the files of startFolder
+  // that differ from it (of those kept and those the replay wrote) are kept
+  // as the state at line, in place of the states kept at line and after.
+  void noteState(std::size_t line, const std::filesystem::path& startFolder, const std::filesystem::path& scratch,
+                 const std::set<std::string>& written);
+  // The lines with a state, and the state kept at one, which putBack puts
+  // in a scratch drive.
+  std::vector<std::size_t> stateLines() const;
+  KeptFiles stateAt(std::size_t line) const;
+  void putBack(const std::filesystem::path& scratch) const;
+
   bool empty() const { return kept_.empty(); }
 
  private:
+  struct Folder {
+    std::filesystem::path path;
+  };
+  // The kept files of a folder of them (a journal's, or a state's).
+  explicit KeptFiles(Folder folder);
   void noteAbsent(const std::string& relative);
 
   std::filesystem::path folder_;

@@ -23,6 +23,8 @@ class ReplayDrive {
   ReplayDrive& operator=(const ReplayDrive&) = delete;
 
   const std::filesystem::path& root() const { return link_; }
+  // The scratch folder, until goLive.
+  const std::filesystem::path& scratch() const { return scratch_; }
   // The link leads to the start folder from now on; the scratch is removed.
   void goLive();
 

@@ -7,6 +7,8 @@
 #   undone Save leaves its file as it was;
 # - save X, load it, save X again, undo the second Save: the replayed Load
 #   read the first X (the screen shows it), the folder keeps the second;
+# - save Y, undo the Save, load Y (the file stayed), draw, undo: the
+#   replayed Load read Y too;
 # - a fatal Load with standard output no terminal: the report and the key
 #   prompt in the window, then the host's message; Enter goes on from just
 #   before the Load, and the drawing goes on;
@@ -143,6 +145,29 @@ undo_to "Redone: point" ctrl+y
 check "undone to before the second Save: $(shows "$work/before_second.png")" shows "$work/before_second.png"
 check "the undo changed X.PIC" cmp -s "$work/reload/pxpic/X.PIC" "$work/both_saves/pxpic/X.PIC"
 check "kept: not the X before the first Save" grep -qx 'pxpic/X.PIC' "$(ls -d "$work"/reload/PENTRA2.JNL/*.before | head -n 1)/.absent"
+press q
+wait_for_end || give_up "q: pentra2 still running after 10 s"
+
+# 2b. An undone Save leaves its file, and a Load after the undo reads it; a
+# later undo replays that Load reading it too.
+start_program kept
+find_window || give_up "no window titled Pentra 2 within 10 s"
+press Return
+keys '6666 sY'
+press Return
+press Return
+sleep 0.5
+undo_to "Undone: Save Y (its file stays)" F9
+keys '2222 lY'
+press Return
+sleep 0.5
+keys 8
+undo_to "Undone: move" F9
+make_shipped_folder kept_ref
+cp "$work/kept/pxpic/Y.PIC" "$work/kept_ref/pxpic/"
+(cd "$work" && "$runner" --dir kept_ref --keys '{Enter}6666 2222 lY{Enter}' --screen kept_ref.png --redirected \
+  >/dev/null 2>&1) || give_up "pentra2-headless failed"
+check "the replayed Load of the undone Save's file: $(shows "$work/kept_ref.png")" shows "$work/kept_ref.png"
 press q
 wait_for_end || give_up "q: pentra2 still running after 10 s"
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "file_bytes.h"
 #include "temp_folder.h"
@@ -88,6 +89,45 @@ TEST(ReplayDriveTest, KeptFilesAreReadBackFromTheJournalFolder) {
   read.fillScratch(start.path(), scratch.path());
   EXPECT_EQ(filesIn(scratch.path()), (std::set<std::string>{"PENTRA2.JNL/", "pxpic/", "pxpic/A.PIC"}));
   EXPECT_EQ(bytesOf(scratch.path() / "pxpic/A.PIC"), "a1");
+}
+
+// An undone Save leaves its file: a later replay finds it where the live
+// run after the undo found it, and only from there on.
+TEST(ReplayDriveTest, AReplayFindsTheFolderAsTheLiveRunsHadIt) {
+  TempFolder start("drive");
+  const fs::path journals = start.path() / "PENTRA2.JNL";
+  write(start.path() / "pxpic/A.PIC", "a1");
+  // The first run saves X and replaces A; both Saves are undone to line 7.
+  KeptFiles first(journals / "first.keys");
+  first.keep(start.path(), "pxpic/X.PIC");
+  write(start.path() / "pxpic/X.PIC", "x1");
+  first.keep(start.path(), "pxpic/A.PIC");
+  write(start.path() / "pxpic/A.PIC", "a2");
+  KeptFiles second(journals / "second.keys");
+  second.inherit(first);
+  {
+    ReplayDrive drive(start.path(), first);
+    write(drive.scratch() / "pxpic/B.PIC", "b");  // the replay saves B; the folder has none
+    second.noteState(7, start.path(), drive.scratch(), {"pxpic/B.PIC"});
+  }
+  EXPECT_EQ(second.stateLines(), std::vector<std::size_t>{7});
+  TempFolder scratch("scratch");
+  second.stateAt(7).putBack(scratch.path());
+  EXPECT_EQ(filesIn(scratch.path()), (std::set<std::string>{"pxpic/", "pxpic/A.PIC", "pxpic/X.PIC"}));
+  EXPECT_EQ(bytesOf(scratch.path() / "pxpic/A.PIC"), "a2");
+  EXPECT_EQ(bytesOf(scratch.path() / "pxpic/X.PIC"), "x1");
+  // A run after it keeps the state; one that goes live at line 7 or before
+  // puts its own in place of it.
+  KeptFiles third(journals / "third.keys");
+  third.inherit(second);
+  EXPECT_EQ(third.stateLines(), std::vector<std::size_t>{7});
+  EXPECT_EQ(bytesOf(journals / "third.keys.before/.at/7/pxpic/X.PIC"), "x1");
+  {
+    ReplayDrive drive(start.path(), third);
+    third.noteState(5, start.path(), drive.scratch(), {});
+  }
+  EXPECT_EQ(third.stateLines(), std::vector<std::size_t>{5});
+  EXPECT_EQ(second.stateLines(), std::vector<std::size_t>{7});
 }
 
 }  // namespace
