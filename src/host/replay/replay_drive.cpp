@@ -1,12 +1,16 @@
 #include "host/replay/replay_drive.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "device/descriptor.h"
 #include "device/drive.h"
 
 namespace fs = std::filesystem;
@@ -25,6 +29,25 @@ void pointLink(const fs::path& link, const fs::path& target) {
   if (rename(next.c_str(), link.c_str()) != 0) refused("cannot put a link in place", link);
 }
 
+constexpr std::string_view kScratchStem = "replay-";
+
+// The scratch folders (and their links) of replays whose program is gone: a
+// running replay holds its folder's lock.
+void removeStaleScratch(const fs::path& journals) {
+  std::error_code error;
+  std::vector<fs::path> stale;
+  for (const auto& entry : fs::directory_iterator(journals, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with(kScratchStem) || name.find('.') != std::string::npos || !entry.is_directory(error)) continue;
+    const Descriptor folder(open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.fd >= 0 && flock(folder.fd, LOCK_EX | LOCK_NB) == 0) stale.push_back(entry.path());
+  }
+  for (const fs::path& folder : stale) {
+    fs::remove(folder.string() + ".drive", error);
+    fs::remove_all(folder, error);
+  }
+}
+
 }  // namespace
 
 void copyDrawingFolder(const fs::path& source, const fs::path& target) {
@@ -39,9 +62,12 @@ ReplayDrive::ReplayDrive(const fs::path& startFolder, const KeptFiles& kept)
     : startFolder_(fs::absolute(startFolder)) {
   const fs::path journals = startFolder_ / kJournalFolder;
   fs::create_directories(journals);
-  std::string pattern = (journals / "replay-XXXXXX").string();
+  removeStaleScratch(journals);
+  std::string pattern = (journals / (std::string(kScratchStem) + "XXXXXX")).string();
   if (mkdtemp(pattern.data()) == nullptr) refused("cannot make a scratch folder", pattern);
   scratch_ = pattern;
+  lock_ = Descriptor(open(scratch_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (lock_.fd >= 0) lockExclusive(lock_.fd);
   link_ = scratch_.string() + ".drive";
   try {
     kept.fillScratch(startFolder_, scratch_);

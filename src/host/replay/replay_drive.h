@@ -7,6 +7,7 @@
 #pragma once
 #include <filesystem>
 
+#include "device/descriptor.h"
 #include "host/replay/kept_files.h"
 
 // Copies everything in source but the key journals (PENTRA2.JNL) into the
@@ -32,4 +33,5 @@ class ReplayDrive {
   std::filesystem::path startFolder_;
   std::filesystem::path scratch_;
   std::filesystem::path link_;
+  Descriptor lock_;  // holds the scratch folder's lock
 };

@@ -73,6 +73,25 @@ TEST(ReplayDriveTest, TheScratchDriveIsTheFolderAsTheChainFoundIt) {
   EXPECT_EQ(bytesOf(start.path() / "pxpic/B.PIC"), "b2");
 }
 
+// What a crashed program left is removed; a running replay's drive stays.
+TEST(ReplayDriveTest, AScratchDriveLeftBehindIsRemoved) {
+  TempFolder start("drive");
+  const fs::path journals = start.path() / "PENTRA2.JNL";
+  write(journals / "replay-ABC123/pxpic/A.PIC", "left");
+  fs::create_directory_symlink(journals / "replay-ABC123", journals / "replay-ABC123.drive");
+  write(journals / "replay-notes.txt", "kept");
+  const KeptFiles none;
+  ReplayDrive running(start.path(), none);
+  {
+    ReplayDrive next(start.path(), none);
+    EXPECT_TRUE(fs::exists(running.scratch()));
+  }
+  EXPECT_FALSE(fs::exists(journals / "replay-ABC123"));
+  EXPECT_FALSE(fs::is_symlink(journals / "replay-ABC123.drive"));
+  EXPECT_TRUE(fs::exists(journals / "replay-notes.txt"));
+  EXPECT_TRUE(fs::exists(running.scratch()));
+}
+
 TEST(ReplayDriveTest, KeptFilesAreReadBackFromTheJournalFolder) {
   TempFolder start("drive");
   write(start.path() / "pxpic/A.PIC", "a1");
