@@ -17,7 +17,7 @@ struct Devices {
         display(host),
         keyboard(host),
         entry(host, display, keyboard),
-        drive(std::move(driveRoot), host.ownFilesBytes),
+        drive(std::move(driveRoot), host.ownFilesBytes, host.beforeWrite),
         file(drive.opener(), transfer),
         music(host) {}
 

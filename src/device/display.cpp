@@ -388,8 +388,9 @@ void Display::drawCircle(double x, double y, double radius, double colour, Error
 void Display::restoreStartMode() {
   if (mode_ != ScreenMode::Text) {
     takeShape(ScreenMode::Text);
-    // The window closes; the last graphics pixels stay in the frame buffer
-    // for a host that wants to keep a picture of them.
+    // The host shows text mode its own way (the window keeps its last
+    // picture); the last graphics pixels stay in the frame buffer for a host
+    // that wants them.
     FrameWrite write(frame_);
     frame_.mode = ScreenMode::Text;
   }

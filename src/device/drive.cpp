@@ -162,8 +162,10 @@ int writableFolder(const std::filesystem::path& root, const std::vector<std::str
   return folder.release();
 }
 
-// Opens the file of a DOS path for writing, in the folder of its handle.
-OpenedFile openForWriting(const std::filesystem::path& root, const DosPath& path, ErrorSite site) {
+// Opens the file of a DOS path for writing, in the folder of its handle;
+// beforeWrite is told the file's path relative to the root first.
+OpenedFile openForWriting(const std::filesystem::path& root, const DosPath& path,
+                          const std::function<void(const std::filesystem::path&)>& beforeWrite, ErrorSite site) {
   std::filesystem::path hostPath;
   Descriptor folder{writableFolder(root, path.folders, hostPath, site)};
   std::string entry = findEntry(listingOf(folder, hostPath), path.name, error::PathNotFound, site);
@@ -174,7 +176,9 @@ OpenedFile openForWriting(const std::filesystem::path& root, const DosPath& path
     }
     if (!S_ISREG(info.st_mode)) stopWithError(error::PathFileAccessError, site);
   }
-  return openFileInFolder(folder.release(), entry.empty() ? path.name : entry, !entry.empty(), site);
+  const std::string name = entry.empty() ? path.name : entry;
+  if (beforeWrite) beforeWrite((hostPath / name).lexically_relative(root));
+  return openFileInFolder(folder.release(), name, !entry.empty(), site);
 }
 
 }  // namespace
@@ -182,14 +186,15 @@ OpenedFile openForWriting(const std::filesystem::path& root, const DosPath& path
 bool isJournalFolderName(std::string_view name) { return upperCase(name) == kJournalFolder; }
 
 Drive::Drive(std::filesystem::path root,
-             std::function<std::uint64_t(const std::filesystem::path&)> hostBytes)
-    : root_(std::move(root)), hostBytes_(std::move(hostBytes)) {}
+             std::function<std::uint64_t(const std::filesystem::path&)> hostBytes,
+             std::function<void(const std::filesystem::path&)> beforeWrite)
+    : root_(std::move(root)), hostBytes_(std::move(hostBytes)), beforeWrite_(std::move(beforeWrite)) {}
 
 OpenedFile Drive::openFile(std::string_view name, FileAccess access, ErrorSite site) const {
   DosPath path = dosPath(name, site);
   if (path.name.empty()) stopWithError(error::BadFileName, site);
   if (path.drive != 'C') stopWithError(error::DeviceUnavailable, site);
-  if (access == FileAccess::Write) return openForWriting(root_, path, site);
+  if (access == FileAccess::Write) return openForWriting(root_, path, beforeWrite_, site);
 
   std::filesystem::path folder = hostFolder(root_, path.folders, error::PathNotFound, site);
   std::string entry = findEntry(folder, path.name, error::PathNotFound, site);

@@ -37,8 +37,10 @@ class Drive {
   // started in).
   // hostBytes: the bytes of the host's own files on the file system of a
   // folder, counted as free space (Host::ownFilesBytes).
+  // beforeWrite: told before a file is opened for writing (Host::beforeWrite).
   explicit Drive(std::filesystem::path root,
-                 std::function<std::uint64_t(const std::filesystem::path&)> hostBytes = {});
+                 std::function<std::uint64_t(const std::filesystem::path&)> hostBytes = {},
+                 std::function<void(const std::filesystem::path&)> beforeWrite = {});
 
   // Opens the file a DOS name stands for. A new file gets the upper-case
   // name; an existing one keeps its host name. A file is never written
@@ -61,4 +63,5 @@ class Drive {
  private:
   std::filesystem::path root_;
   std::function<std::uint64_t(const std::filesystem::path&)> hostBytes_;
+  std::function<void(const std::filesystem::path&)> beforeWrite_;
 };

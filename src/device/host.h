@@ -22,6 +22,10 @@ class Host {
   // of a folder of the start folder; the folder listing counts them as free,
   // so that they never show in the program. Unset: none.
   std::function<std::uint64_t(const std::filesystem::path& folder)> ownFilesBytes;
+  // Told before the program opens a file of the drive for writing, with its
+  // path relative to the drive's root (there or not yet): a key journal
+  // keeps the file as it was before the run first wrote over it. Unset: none.
+  std::function<void(const std::filesystem::path& file)> beforeWrite;
 
   // The program found the keyboard buffer empty: wait until a key arrives or
   // the next display frame (headless: deliver the next scripted key or let one

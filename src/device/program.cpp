@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr const char* kBreakText = "*Break*";
+
 // What the operating system's console writes: standard output always, and
 // the graphics screen at its text cursor when the console is the terminal.
 void writeConsoleText(Devices& dev, std::string_view text) {
@@ -25,7 +27,7 @@ void reportStop(Devices& dev, const ProgramStop& stop) {
   } else if (stop.kind == StopKind::Break) {
     dev.keyboard.discardTypedAhead();
     dev.host.discardTerminalKeys();
-    writeConsoleText(dev, "*Break*");
+    writeConsoleText(dev, kBreakText);
   }
 }
 
@@ -82,7 +84,7 @@ ProgramStop unforeseenStop() {
 }  // namespace
 
 int runProgram(Host& host, const std::filesystem::path& driveRoot,
-               const std::function<void(Devices&)>& program, StopKind* stoppedBy) {
+               const std::function<void(Devices&)>& program, StopKind* stoppedBy, std::string* stopText) {
   Devices dev(host, driveRoot);
   ProgramStop stop{};
   try {
@@ -94,6 +96,11 @@ int runProgram(Host& host, const std::filesystem::path& driveRoot,
     stop = unforeseenStop();
   }
   if (stoppedBy) *stoppedBy = stop.kind;
+  if (stopText) {
+    *stopText = stop.kind == StopKind::Error   ? reportLine(stop.code, stop.site)
+                : stop.kind == StopKind::Break ? kBreakText
+                                               : "";
+  }
   closeDown(dev, stop);
   return 0;
 }

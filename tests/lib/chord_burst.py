@@ -13,8 +13,9 @@ import sys
 PLAIN = {"m": "m", "+": "plus", "-": "minus", " ": "space", "e": "e", "p": "p"}
 MOVES = {"4": (-1, 0), "6": (1, 0), "8": (0, -1), "2": (0, 1)}
 # Ctrl+C is left out of the command keys' chords: it would be typed at a
-# question only as a fault, where it breaks off the program.
-CTRL_LETTERS = "abdfghijklmnopqrstuvwxyz"
+# question only as a fault, where it breaks off the program. Ctrl+Z and
+# Ctrl+Y at a command are the window's undo and redo.
+CTRL_LETTERS = "abdfghijklmnopqrstuvwx"
 # The keypad with Num Lock off, digit by digit: Alt + these types a code.
 PAD = ["KP_Insert", "KP_End", "KP_Down", "KP_Next", "KP_Left", "KP_Begin", "KP_Right", "KP_Home", "KP_Up", "KP_Prior"]
 

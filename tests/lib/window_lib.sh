@@ -74,6 +74,29 @@ wait_for_end() {
 
 title() { timeout 5 xdotool getwindowname "$window" 2>/dev/null; }
 
+# The title while the host's message after a stop shows.
+stopped_title="Pentra 2 - stopped: Enter goes on, Esc closes"
+
+# answer_report: a key for "Hit any key to return to system" after a report
+# in the window (again until it is taken: keys typed before the prompt are
+# thrown away), until the host's message after the stop shows, or the
+# program ends (without journals there is no going on).
+answer_report() {
+  for _ in {1..50}; do
+    [[ $(title) == "$stopped_title" ]] && return 0
+    running || return 0
+    timeout 5 xdotool key space || return 1
+    sleep 0.2
+  done
+  return 1
+}
+
+# close_after_report: the report answered, then Esc at the host's message,
+# which closes the window.
+close_after_report() {
+  answer_report && { ! running || timeout 5 xdotool key Escape; }
+}
+
 # shoot: F12, then waits for the window title to name a screenshot this run
 # of the program has not made before (the title changes once the file is
 # written); sets shot to its path.

@@ -2,8 +2,9 @@
 # The Debian package made from this build: its name and files, Depends,
 # the icon at each size, lintian, the programs' --help and --version, the man pages, and the
 # launcher unpacked into a scratch root and run in a scratch home under
-# Xvfb: it makes ~/Pentra2, the window shows the title, and a second start
-# leaves the folder as it was. The launcher's refusals.
+# Xvfb: it makes ~/Pentra2, the window shows the title, a second start
+# leaves the folder as it was, and --resume (the desktop action) goes on
+# from the drawing of a run ended by q. The launcher's refusals.
 # $1 = pentra2-headless of the build (the build folder is its folder), $2 =
 # the source folder.
 source "$2/tests/lib/test_lib.sh"
@@ -132,19 +133,24 @@ refusal no_title 'mkdir -p Pentra2/PXPIC' \
 status=$?
 [[ $status == 2 && $(wc -l <"$work/err") == 1 ]] || fail "--frobnicate: status $status, $(cat "$work/err")"
 
-# The desktop entry's command, in a new home under Xvfb.
-exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/pentra2.desktop")
+# The desktop entry's command, in a new home under Xvfb, and its action.
+desktop=$root/usr/share/applications/pentra2.desktop
+exec_line=$(sed -n '/^\[Desktop Entry\]/,/^\[/s/^Exec=//p' "$desktop")
 [[ $exec_line == pentra2-start ]] || fail "the desktop entry runs '$exec_line'"
+resume_line=$(sed -n '/^\[Desktop Action resume\]/,/^\[/s/^Exec=//p' "$desktop")
+[[ $resume_line == "pentra2-start --resume" ]] || fail "the action resume runs '$resume_line'"
+grep -qx 'Actions=resume;' "$desktop" || fail "the desktop entry names no action resume"
+grep -qx 'Name=Resume the last drawing' "$desktop" || fail "the action resume is not named"
 start_xvfb
 export SDL_AUDIODRIVER=dummy
 home=$work/home
 mkdir "$home"
 
-# start: the launcher in $home, from another folder; sets window.
+# start [ARGUMENT]: the launcher in $home, from another folder; sets window.
 start() {
-  (cd / && HOME=$home exec "$bin/$exec_line" </dev/null >"$work/start.out" 2>"$work/start.err") &
+  (cd / && HOME=$home exec "$bin/$exec_line" "$@" </dev/null >"$work/start.out" 2>"$work/start.err") &
   program_pid=$!
-  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Pentra 2$' 2>/dev/null | head -n 1)
+  window=$(timeout 10 xdotool search --sync --onlyvisible --name '^Pentra 2' 2>/dev/null | head -n 1)
   [[ -n $window ]] || give_up "no window titled Pentra 2 within 10 s: $(cat "$work/start.err")"
   timeout 5 xdotool windowfocus --sync "$window"
 }
@@ -198,6 +204,39 @@ quit
 after=$(contents)
 [[ -n $(ls "$folder"/PENTRA2.JNL/*.keys 2>/dev/null) ]] || fail "no key journal in $folder/PENTRA2.JNL"
 [[ $before == "$after" ]] || fail "the second start changed the folder: $(diff <(echo "$before") <(echo "$after"))"
+
+# --resume after a q: the window shows the drawing of the run before, as the
+# keys up to its q give it.
+start
+timeout 5 xdotool key Return
+sleep 0.3
+timeout 5 xdotool type --delay 40 -- '6666 2222 i7'
+timeout 5 xdotool key Return
+sleep 0.3
+timeout 5 xdotool key q
+wait_until 10 eval '! kill -0 "$program_pid" 2>/dev/null' || give_up "pentra2 still running after q"
+wait "$program_pid"
+program_pid=""
+mkdir -p "$work/resumed/pxpic"
+cp -r "$folder/PXDAT" "$work/resumed/"
+"$bin/pentra2-headless" --dir "$work/resumed" --keys '{Enter}6666 2222 i7{Enter}' --screen "$work/resumed.png" \
+  --redirected >/dev/null 2>&1 || fail "pentra2-headless failed"
+rm -f "$folder"/pentra2-*.png
+start --resume
+shown=""
+for _ in {1..50}; do
+  timeout 5 xdotool key F12
+  sleep 0.2
+  shown=$(ls "$folder"/pentra2-*.png 2>/dev/null | tail -n 1)
+  [[ -n $shown ]] && cmp -s "$shown" "$work/resumed.png" && break
+  rm -f "$folder"/pentra2-*.png
+  shown=""
+done
+[[ -n $shown ]] || fail "--resume: the window does not show the drawing before the q"
+timeout 5 xdotool key q
+wait_until 10 eval '! kill -0 "$program_pid" 2>/dev/null' || give_up "pentra2 --resume still running after q"
+wait "$program_pid"
+program_pid=""
 
 echo "package_test: $failures failures"
 ((failures == 0))

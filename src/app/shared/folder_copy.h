@@ -25,8 +25,6 @@ class FolderCopy {
   void tellSkipped(std::ostream& out, std::string_view program) const;
 
  private:
-  void copyFolder(const std::filesystem::path& from, const std::filesystem::path& to, bool top);
-
   std::filesystem::path path_;
   std::vector<std::filesystem::path> skipped_;
 };

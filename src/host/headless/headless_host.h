@@ -9,7 +9,8 @@
 #include <optional>
 
 #include "device/host.h"
-#include "host/keys/key_script.h"
+#include "device/plain_console.h"
+#include "host/keys/script_player.h"
 
 struct HeadlessOptions {
   // The key script, taken an item at a time as the program asks for keys;
@@ -43,23 +44,18 @@ class HeadlessHost : public Host {
 
   // The script was used up while the program looked for a key.
   bool scriptEnded() const { return scriptEnded_; }
-  std::uint64_t framesPassed() const { return frames_; }
-  std::uint64_t ticksPassed() const { return ticks_; }
+  std::uint64_t framesPassed() const { return clock_.frames; }
+  std::uint64_t ticksPassed() const { return clock_.ticks; }
 
  private:
-  enum class Step { Key, Frame, End };
-  // Takes script items up to the next key, writing snaps on the way; a wait
-  // lets one frame pass instead.
-  Step step(KeyEvent& key);
-  void passFrame();
-  void writePlain(char c);
+  // The script's next step, its snaps written on the way; a frame of a wait
+  // is passed here.
+  ScriptPlayer::Step step(KeyEvent& key);
 
   HeadlessOptions options_;
   std::ostream& console_;
-  std::optional<ScriptItem> item_;  // the item being carried out, if any
-  long waited_ = 0;                 // frames already passed of the current {wait N}
+  ScriptPlayer player_;
+  VirtualClock clock_;
+  PlainConsole plain_;
   bool scriptEnded_ = false;
-  std::uint64_t frames_ = 0;
-  std::uint64_t ticks_ = 0;
-  enum class Escape { None, Started, Sequence } escape_ = Escape::None;
 };

@@ -31,7 +31,7 @@ bool sameFileSystem(const fs::path& a, const fs::path& b) {
 
 std::uint64_t bytesTaken(const fs::path& path) {
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_blocks) * 512 : 0;
+  return lstat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_blocks) * 512 : 0;
 }
 
 // The journal folder's own lock, held while journals are removed and while
@@ -92,6 +92,14 @@ std::vector<JournalFile> journalsIn(const fs::path& folder) {
   return found;
 }
 
+// What a host keeps beside a journal: "<journal>.run" and the folder
+// "<journal>.before" (host/replay/run_record.h, kept_files.h).
+void removeCompanions(const fs::path& journal) {
+  std::error_code ignored;
+  fs::remove(journal.string() + ".run", ignored);
+  fs::remove_all(journal.string() + ".before", ignored);
+}
+
 // removeOldJournals with the folder's lock held.
 void removeOldJournalsLocked(const fs::path& folder, std::size_t keep, std::uint64_t maxBytes) {
   std::vector<JournalFile> journals = journalsIn(folder);
@@ -110,6 +118,7 @@ void removeOldJournalsLocked(const fs::path& folder, std::size_t keep, std::uint
       continue;
     }
     if (unlink(journal.path.c_str()) != 0) continue;
+    removeCompanions(journal.path);
     --count;
     bytes -= journal.size;
   }
@@ -226,6 +235,7 @@ void KeyJournal::took(const std::optional<KeyEvent>& key, KeyReader reader) {
   text += '\n';
   emptyLooks_ = 0;
   afterWait_ = false;
+  if (line_) line_(text, *key, reader);
   write(text);
 }
 
@@ -285,8 +295,9 @@ std::uint64_t KeyJournal::bytesOn(const fs::path& folder) const {
   if (!sameFileSystem(folder, folder_)) return 0;
   std::uint64_t bytes = bytesTaken(folder_);
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder_, error)) {
-    if (isJournalName(entry.path().filename().string())) bytes += bytesTaken(entry.path());
+  for (auto entry = fs::recursive_directory_iterator(folder_, error);
+       !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+    bytes += bytesTaken(entry->path());
   }
   return bytes;
 }

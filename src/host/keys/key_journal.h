@@ -12,6 +12,10 @@
 // taken without a wait need none; keys thrown away unread (the typed-ahead
 // keys cleared before a prompt) and Ctrl+Break where a command is read
 // (which drops it) are not written.
+//
+// A run that starts by replaying an earlier run's keys (the window's undo,
+// host/replay/) takes them as keys too, so its journal begins with them: every
+// journal is the key script of a whole run from the program's start.
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -39,7 +43,8 @@ std::string journalName(std::chrono::system_clock::time_point start, int attempt
 // Exactly the names journalName gives: the only files retention removes.
 bool isJournalName(std::string_view name);
 
-// Removes the oldest journals of folder until at most keep - 1 are left whose
+// Removes the oldest journals of folder (each with what a host keeps beside
+// it: "<journal>.run", "<journal>.before/") until at most keep - 1 are left whose
 // sizes add up to at most maxBytes (but the newest, whatever its size),
 // making room for one more. Oldest is by
 // the time each file was last written (the clock's, whatever the time zone),
@@ -70,6 +75,11 @@ class KeyJournal {
   void took(const std::optional<KeyEvent>& key, KeyReader reader);
   // Feeds this journal from a key queue.
   KeyWatch watch();
+  // Told each line as it is written: the key, its waits before it, its line
+  // end (an undo keeps the run's keys in memory from these).
+  void onLine(std::function<void(const std::string& line, const KeyEvent& key, KeyReader reader)> told) {
+    line_ = std::move(told);
+  }
   // The waits after the last key, written when the program has ended.
   void finish();
 
@@ -78,8 +88,8 @@ class KeyJournal {
   // Whether keys the program took are missing from the file: the disk
   // refused them for longer than kUnwrittenBytesKept could hold.
   bool incomplete() const { return incomplete_; }
-  // The bytes the journal folder and its journals take, when folder is on
-  // the same file system (Host::ownFilesBytes).
+  // The bytes the journal folder and everything in it take, when folder is
+  // on the same file system (Host::ownFilesBytes).
   std::uint64_t bytesOn(const std::filesystem::path& folder) const;
 
   // What a full disk refused, kept to be written before the next key.
@@ -94,6 +104,7 @@ class KeyJournal {
   std::filesystem::path folder_;  // the journal folder
   std::chrono::system_clock::time_point start_;
   std::function<void(const std::filesystem::path&)> made_;
+  std::function<void(const std::string&, const KeyEvent&, KeyReader)> line_;
   int fd_ = -1;                   // holds the lock that keeps retention off the file
   bool unmakeable_ = false;
   std::filesystem::path path_;

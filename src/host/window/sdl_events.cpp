@@ -108,10 +108,10 @@ void SdlHost::onEvent(const SDL_Event& event) {
       // Under X11 Alt's release is X's own (onWindowSystemEvent).
       if (s.x11Keys && (event.key.keysym.sym == SDLK_LALT || event.key.keysym.sym == SDLK_RALT)) break;
       noteKey(s.held, event.key.keysym.sym, false);
-      if (std::optional<KeyEvent> key = mapKeyUp(s.keyMap, hostKeyOf(event.key.keysym, s.held))) keys.push(*key);
+      if (std::optional<KeyEvent> key = mapKeyUp(s.keyMap, hostKeyOf(event.key.keysym, s.held))) pushKey(*key);
       break;
     case SDL_TEXTINPUT:
-      for (const KeyEvent& key : mapTextInput(s.keyMap, event.text.text)) keys.push(key);
+      for (const KeyEvent& key : mapTextInput(s.keyMap, event.text.text)) pushKey(key);
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET: s.video.redraw = true; break;
@@ -128,14 +128,14 @@ void SdlHost::onWindowSystemEvent(const SDL_SysWMmsg& message) {
   } else if (std::optional<SystemModifiers> system = x11KeyModifiers(message)) {
     if (noteSystemModifiers(s.held, *system) & KMOD_ALT) {
       const HostKey altRelease{SDLK_LALT, SDL_SCANCODE_LALT, s.held.keys};
-      if (std::optional<KeyEvent> key = mapKeyUp(s.keyMap, altRelease)) keys.push(*key);
+      if (std::optional<KeyEvent> key = mapKeyUp(s.keyMap, altRelease)) pushKey(*key);
     }
   }
 }
 
 // F12 (screenshot) and Alt+Enter (fullscreen) are the host's own keys, and
-// so are F1 and F2 with every key while their help shows; every other key
-// goes to the key map.
+// so are F1 and F2 with every key while their help shows, and the undo keys
+// (onReplayKey); every other key goes to the key map.
 void SdlHost::onKeyDown(const SDL_KeyboardEvent& key) {
   SdlState& s = *sdl_;
   switch (key.keysym.scancode) {
@@ -156,7 +156,8 @@ void SdlHost::onKeyDown(const SDL_KeyboardEvent& key) {
     s.video.redraw = true;
     return;
   }
-  if (std::optional<KeyEvent> event = mapKeyDown(s.keyMap, hostKeyOf(key.keysym, s.held))) keys.push(*event);
+  if (onReplayKey(key)) return;
+  if (std::optional<KeyEvent> event = mapKeyDown(s.keyMap, hostKeyOf(key.keysym, s.held))) pushKey(*event);
 }
 
 // The key's result is shown without a round trip through SDL's wake.
@@ -190,14 +191,22 @@ void SdlHost::tickSilently(Clock::time_point now) {
 void SdlHost::serve() {
   SdlState& s = *sdl_;
   const Clock::time_point now = Clock::now();
-  if (s.audio.device == 0) tickSilently(now);
   endTitleMessage(s.video, now);
+  // A replay shows nothing and is heard nowhere (its speaker runs on its own
+  // clock); its end wakes the loop.
+  if (replaying_) {
+    s.presentAt.reset();
+    return;
+  }
+  pushHeldKeys();
+  if (s.audio.device == 0) tickSilently(now);
   if (s.video.failed || s.video.gone) return;
   if (s.video.screenshotWanted) saveScreenshot(s.video, frame);
   const bool due = programWaiting_ || s.video.redraw || frame.hostWaits || (s.presentAt && now >= *s.presentAt);
   if (due && screenChanged() && frameOf(now) != s.presentedFrame && showFrame(s.video, frame)) {
     s.presentedFrame = frameOf(now);
     s.presentAt.reset();
+    showPendingTitle();
     if (s.video.failed) {
       requestClose();
       return;

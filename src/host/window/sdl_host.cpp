@@ -150,29 +150,48 @@ void SdlHost::requestClose() {
 
 void SdlHost::waitForInput() {
   if (closeRequested()) return;
+  if (replaying_ && playReplay()) return;
   programWaits();
   keys.waitUntil(nextFrame());
   programWaiting_ = false;
 }
 
 void SdlHost::waitFrame() {
+  if (replaying_) {
+    replayClock_.passFrame(speaker);
+    return;
+  }
   programWaits();
   {
     std::unique_lock guard(waitLock_);
-    waitWake_.wait_until(guard, nextFrame(), [&] { return closeRequested_.load(); });
+    waitWake_.wait_until(guard, nextFrame(), [&] { return closeRequested(); });
   }
   programWaiting_ = false;
 }
 
+// Standard output gets the console's text, its terminal sequences only when
+// it is a terminal; a replay writes nothing.
 void SdlHost::writeConsole(std::string_view bytes) {
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  if (replaying_) return;
+  if (isatty(STDOUT_FILENO) == 1) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  } else {
+    std::string plain;
+    plain_.filter(bytes, plain);
+    std::fwrite(plain.data(), 1, plain.size(), stdout);
+  }
   std::fflush(stdout);
 }
 
-bool SdlHost::stdoutIsTerminal() const { return isatty(STDOUT_FILENO) == 1; }
+// The window is the console: a report and the key prompt after it show in
+// the window wherever the program was started from; standard output gets the
+// text too.
+bool SdlHost::stdoutIsTerminal() const { return true; }
 
+// A key in the window answers the prompt while a window is there; in text
+// mode only a terminal can.
 bool SdlHost::consoleIsInteractive() const {
-  return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+  return frame.mode != ScreenMode::Text || (isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1);
 }
 
 void SdlHost::discardTerminalKeys() {
@@ -182,6 +201,13 @@ void SdlHost::discardTerminalKeys() {
 // One byte from standard input, unechoed and without waiting for a line end
 // when it is a terminal. A closed window or closed input ends the wait too.
 void SdlHost::waitTerminalKey() {
+  while (replaying_) {
+    if (!playReplay()) break;
+    if (!keys.empty()) {
+      keys.clear();
+      return;
+    }
+  }
   termios saved{};
   const bool terminal = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &saved) == 0;
   if (terminal) {
@@ -203,4 +229,6 @@ void SdlHost::waitTerminalKey() {
   if (terminal) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
-void SdlHost::bell() { ringBell(sdl_->audio); }
+void SdlHost::bell() {
+  if (!replaying_) ringBell(sdl_->audio);
+}

@@ -13,8 +13,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "device/host.h"
+#include "device/plain_console.h"
+#include "host/keys/script_player.h"
 
 struct SdlState;
 struct SDL_KeyboardEvent;
@@ -42,7 +46,29 @@ class SdlHost : public Host {
   void discardTerminalKeys() override;
   void waitTerminalKey() override;
   void bell() override;
-  bool closeRequested() const override { return closeRequested_.load(); }
+  // A close, or an undo or redo that ends this run of the program.
+  bool closeRequested() const override { return closeRequested_.load() || request_.load() != Request::Nothing; }
+
+  // Undo and redo (sdl_replay.cpp): the host's keys F9 and F10 always, and
+  // Ctrl+Z and Ctrl+Y when wantsRequest says so with fromCtrl set (the
+  // program waits for a command). A request ends the running program; the
+  // program's thread takes it (takeRequest) and starts the next run.
+  enum class Request { Nothing, Undo, Redo };
+  // On the event thread: whether the request is to be made now. Unset: never.
+  std::function<bool(Request, bool fromCtrl)> wantsRequest;
+  Request takeRequest() { return request_.exchange(Request::Nothing); }
+  // On the program's thread, before the program starts: it takes script's
+  // keys first, on a virtual clock, shown, heard and written nowhere; then
+  // live is called there, the screen shown, message put in the title for a
+  // moment, and the program has the keyboard. Keys typed since the request
+  // wait until then.
+  void replayFirst(const std::string& script, const std::string& message, std::function<void()> live);
+  bool replaying() const { return replaying_.load(); }
+  // On the program's thread once the program has ended: message drawn over
+  // its last screen, then a wait for Enter (true: go on) or Esc, a close or
+  // a request (false). False at once when there was no graphics screen.
+  // The title says so meanwhile: "Pentra 2 - stopped: Enter goes on, Esc closes".
+  bool askGoOn(const std::vector<std::string>& message);
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -69,6 +95,18 @@ class SdlHost : public Host {
   void onEvent(const SDL_Event& event);
   void onWindowSystemEvent(const SDL_SysWMmsg& message);
   void onKeyDown(const SDL_KeyboardEvent& key);
+  // F9, F10, Ctrl+Z, Ctrl+Y: true when the key was the host's.
+  bool onReplayKey(const SDL_KeyboardEvent& key);
+  void requestRestart(Request request);
+  // Keys go to the program, or wait while a replay runs.
+  void pushKey(const KeyEvent& key);
+  void pushHeldKeys();
+  // The replay's next step for a program that found no key; false when the
+  // replay is over (the program waits live).
+  bool playReplay();
+  void endReplay();
+  void showPendingTitle();
+  void setPendingTitle(const std::string& title, bool stays);
   void serve();
   bool screenChanged() const;
   void tickSilently(Clock::time_point now);
@@ -86,4 +124,20 @@ class SdlHost : public Host {
   std::mutex waitLock_;
   std::condition_variable waitWake_;
   std::unique_ptr<SdlState> sdl_;
+
+  // The replay, on the program's thread; replaying_ and liveRun_ read by the
+  // event thread too.
+  std::optional<ScriptPlayer> replay_;
+  VirtualClock replayClock_;
+  std::function<void()> live_;
+  std::atomic<bool> replaying_{false};
+  std::atomic<bool> liveRun_{false};  // a run takes live keys: a request may end it
+  std::atomic<Request> request_{Request::Nothing};
+  std::mutex titleLock_;
+  // Under titleLock_: the title to show once the replay is over ("" the
+  // plain one), and whether it stays until the next.
+  std::optional<std::string> pendingTitle_;
+  bool pendingTitleStays_ = false;
+  std::vector<KeyEvent> heldKeys_;    // event thread: typed while no run is live
+  PlainConsole plain_;                // the console when standard output is no terminal
 };

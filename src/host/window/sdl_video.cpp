@@ -228,13 +228,6 @@ const OverlayPanel* surfacePanel(SdlVideo& video) {
   return helpPanel(video.help, outWidth, outHeight, video.shown.palette);
 }
 
-// ASCII only: under the C locale SDL's X11 backend drops a title it cannot
-// convert, and the old one stays.
-void setTitleMessage(SdlVideo& video, const std::string& message) {
-  SDL_SetWindowTitle(video.window, (std::string(kTitle) + " - " + message).c_str());
-  video.titleBackAt = std::chrono::steady_clock::now() + kTitleMessageTime;
-}
-
 // A new file for the screenshot in the current folder, made exclusively so
 // that no name already there, not even a dangling link, is written through;
 // name becomes its name. Its descriptor.
@@ -287,10 +280,9 @@ bool showFrame(SdlVideo& video, const FrameBuffer& frame) {
   if (!taken && !video.redraw) return false;
   FrameChanges changes = taken.value_or(FrameChanges{});
   const FrameSnapshot& shown = video.shown;
-  if (shown.mode == ScreenMode::Text || shown.width == 0 || shown.height == 0) {
-    closeWindow(video);
-    return taken.has_value();
-  }
+  // Text mode keeps an open window as it was: the host may still draw on
+  // it after the program (a message after a stop); it closes at the end.
+  if (shown.mode == ScreenMode::Text || shown.width == 0 || shown.height == 0) return taken.has_value();
   if (!video.window && !openWindow(video)) {
     std::fprintf(stderr, "pentra2: cannot open a window: %s\n", SDL_GetError());
     video.failed = true;
@@ -343,4 +335,16 @@ void endTitleMessage(SdlVideo& video, std::chrono::steady_clock::time_point now)
   if (!video.titleBackAt || now < *video.titleBackAt) return;
   SDL_SetWindowTitle(video.window, kTitle);
   video.titleBackAt.reset();
+}
+
+// ASCII only: under the C locale SDL's X11 backend drops a title it cannot
+// convert, and the old one stays.
+void setTitleMessage(SdlVideo& video, const std::string& message, bool stays) {
+  const std::string title = message.empty() ? std::string(kTitle) : std::string(kTitle) + " - " + message;
+  SDL_SetWindowTitle(video.window, title.c_str());
+  if (message.empty() || stays) {
+    video.titleBackAt.reset();
+  } else {
+    video.titleBackAt = std::chrono::steady_clock::now() + kTitleMessageTime;
+  }
 }

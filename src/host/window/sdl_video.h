@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 
 #include "device/frame_buffer.h"
 #include "host/window/help_card.h"
@@ -38,10 +39,11 @@ struct SdlVideo {
 // dummy). Without one, says what is missing on standard error.
 bool startWindowSystem();
 
-// The window follows the screen mode: open in a graphics mode, closed in
-// text mode (the terminal is the text screen). Failures are said on standard
-// error and set `failed`. False, without waiting, while the program holds
-// the frame: nothing new is shown (a redraw the window asked for still is).
+// The window opens at the first graphics mode and stays open until
+// closeWindow; text mode (the terminal is the text screen) leaves it as it
+// was. Failures are said on standard error and set `failed`. False, without
+// waiting, while the program holds the frame: nothing new is shown (a redraw
+// the window asked for still is).
 bool showFrame(SdlVideo& video, const FrameBuffer& frame);
 void closeWindow(SdlVideo& video);
 void toggleFullscreen(SdlVideo& video);
@@ -49,5 +51,8 @@ void toggleFullscreen(SdlVideo& video);
 // the title and on standard error; the program is not disturbed. While the
 // program holds the frame, the shot is left for later (screenshotWanted).
 void saveScreenshot(SdlVideo& video, const FrameBuffer& frame);
+// A message in the title for a moment, or until the next one when it
+// stays; "" is the plain title. ASCII only.
+void setTitleMessage(SdlVideo& video, const std::string& message, bool stays = false);
 // The plain title again once a message has been shown long enough.
 void endTitleMessage(SdlVideo& video, std::chrono::steady_clock::time_point now);

@@ -85,6 +85,7 @@ shoot_into "$session"
 last_shot=$shot
 keys 'lnosuch'
 press Return
+close_after_report || give_up "the fatal Load: no message from the host after the report"
 wait_for_end || give_up "the fatal Load: pentra2 still running after 10 s"
 check "exit status $status" test "$status" = 0
 check "the report: $(cat "$session.out")" grep -q 'File not found in module' "$session.out"
@@ -104,7 +105,10 @@ cp -r "$work/start" "$work/full"
 replay --dir "$work/full" --keys-file "$journal" --screen "$work/full.png"
 check "replay: $(cat "$work/replay.err")" grep -q 'program ended' "$work/replay.err"
 check "replay: another ABC.PIC" cmp -s "$work/full/pxpic/ABC.PIC" "$session/pxpic/ABC.PIC"
-check "replay: another console" cmp -s "$work/replay.out" "$session.out"
+# The window is the console: its key prompt after the report went to
+# standard output too, which the headless replay has none of.
+check "replay: another console" cmp -s <(cat "$work/replay.out"; printf '\r\nHit any key to return to system\r\n') \
+  "$session.out"
 check "replay: the folder changed" test -z "$(diff -r "$work/full" "$session" 2>&1 | grep -v 'PENTRA2.JNL\|pentra2-.*png\|rescued.png')"
 
 # --until-stop: the screen before the command that ended the program.
@@ -154,6 +158,7 @@ listing_shot() {
   listed=$shot
   keys 'nosuch'
   press Return
+  close_after_report || give_up "listing: no message from the host after the report"
   wait_for_end || give_up "listing: pentra2 still running after 10 s"
 }
 if unshare -m true 2>/dev/null; then

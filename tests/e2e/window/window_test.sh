@@ -22,9 +22,9 @@ while IFS='|' read -r args status wanted; do
   ((got == status)) && [[ $out == *"$wanted"* ]] ||
     fail "pentra2 $args: status $got, said '$out'; wanted $status and '$wanted'"
 done <<'EOF'
---help|0|usage: pentra2 [--help | --version]
+--help|0|usage: pentra2 [--help | --version | --resume [JOURNAL]]
 --version|0|pentra2 1.
---colour 3|2|pentra2: takes no arguments (only --help or --version), not --colour
+--colour 3|2|pentra2: takes no arguments (only --help, --version or --resume [JOURNAL]), not --colour
 --help --version|2|takes no arguments
 EOF
 checks=$((checks + 1))

@@ -285,6 +285,23 @@ TEST(KeyJournalTest, RetentionDropsTheOldestWrittenAndOnlyJournals) {
   }
 }
 
+// A journal removed takes what a host keeps beside it along; a kept
+// journal keeps its own.
+TEST(KeyJournalTest, RetentionRemovesAJournalsCompanionsWithIt) {
+  TempFolder folder("journal");
+  const fs::path journals = folder.path() / "PENTRA2.JNL";
+  fs::create_directory(journals);
+  const auto name = [](int minute) { return journalName(std::chrono::system_clock::from_time_t(kDay + 60 * minute), 1); };
+  for (int minute : {1, 2}) {
+    plantJournal(journals, name(minute), kDay + 60 * minute, 1);
+    std::ofstream(journals / (name(minute) + ".run")) << "stop quit\n";
+    fs::create_directories(journals / (name(minute) + ".before") / "pxpic");
+    std::ofstream(journals / (name(minute) + ".before") / "pxpic" / "A.PIC") << "a";
+  }
+  removeOldJournals(journals, 2, 1000);
+  EXPECT_EQ(namesIn(journals), (std::set<std::string>{name(2), name(2) + ".run", name(2) + ".before"}));
+}
+
 // Links, folders and files of other kinds with a journal's name stay.
 TEST(KeyJournalTest, RetentionRemovesOnlyFiles) {
   TempFolder folder("journal");

@@ -1,0 +1,38 @@
+// A key script played on a virtual clock of display frames: the next key,
+// or one frame of a {wait N}, each time the program finds the keyboard
+// buffer empty. The headless host plays its whole script this way; the
+// window host plays a journal's keys this way before it hands the program
+// the live keyboard (an undo).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "device/speaker.h"
+#include "host/keys/key_script.h"
+
+class ScriptPlayer {
+ public:
+  explicit ScriptPlayer(ScriptItems items) : items_(std::move(items)) {}
+
+  enum class Step { Key, Frame, End };
+  // Takes script items up to the next key, handing each {snap} on the way
+  // to snap; a wait gives one frame instead (the caller lets it pass). F1
+  // and F2 (the window's help keys, which the program never sees) are
+  // passed over.
+  Step step(KeyEvent& key, const std::function<void(const SnapScreen&)>& snap = {});
+
+ private:
+  ScriptItems items_;
+  std::optional<ScriptItem> item_;  // the item being carried out, if any
+  long waited_ = 0;                 // frames already passed of the current {wait N}
+};
+
+// The virtual clock: whole timer ticks since the start, so the fraction of a
+// tick per frame (about 8.32) never drifts.
+struct VirtualClock {
+  std::uint64_t frames = 0;
+  std::uint64_t ticks = 0;
+  // One frame passes; the speaker is ticked for it.
+  void passFrame(Speaker& speaker);
+};

@@ -1,0 +1,146 @@
+#include "host/replay/kept_files.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "device/drive.h"
+#include "host/replay/replay_drive.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kAbsentList = ".absent";
+constexpr const char* kStates = ".at";
+
+bool sameFile(const fs::path& a, const fs::path& b) {
+  std::error_code error;
+  const bool hasA = fs::is_regular_file(a, error);
+  if (hasA != fs::is_regular_file(b, error)) return false;
+  if (!hasA) return true;
+  std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+  return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
+                    std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+fs::path KeptFiles::folderOf(const fs::path& journal) { return fs::path(journal.string() + ".before"); }
+
+KeptFiles::KeptFiles(const fs::path& journal) : KeptFiles(Folder{folderOf(journal)}) {}
+
+KeptFiles::KeptFiles(Folder folder) : folder_(std::move(folder.path)) {
+  std::error_code error;
+  for (auto entry = fs::recursive_directory_iterator(folder_, error); !error && entry != fs::recursive_directory_iterator();
+       entry.increment(error)) {
+    if (entry.depth() == 0 && entry->path().filename() == kStates) {
+      entry.disable_recursion_pending();
+      continue;
+    }
+    if (entry->is_regular_file() && entry->path().filename() != kAbsentList) {
+      kept_.insert(entry->path().lexically_relative(folder_).string());
+    }
+  }
+  std::ifstream list(folder_ / kAbsentList);
+  for (std::string line; std::getline(list, line);) {
+    if (line.empty()) continue;
+    kept_.insert(line);
+    absent_.insert(line);
+  }
+}
+
+void KeptFiles::noteAbsent(const std::string& relative) {
+  fs::create_directories(folder_);
+  std::ofstream(folder_ / kAbsentList, std::ios::app) << relative << '\n';
+  kept_.insert(relative);
+  absent_.insert(relative);
+}
+
+KeptFiles KeptFiles::stateAt(std::size_t line) const {
+  return KeptFiles(Folder{folder_ / kStates / std::to_string(line)});
+}
+
+std::vector<std::size_t> KeptFiles::stateLines() const {
+  std::vector<std::size_t> lines;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder_ / kStates, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      lines.push_back(std::stoul(name));
+    }
+  }
+  return lines;
+}
+
+void KeptFiles::inherit(const KeptFiles& earlier) {
+  if (folder_.empty()) return;
+  for (std::size_t line : earlier.stateLines()) {
+    KeptFiles state = stateAt(line);
+    state.inherit(earlier.stateAt(line));
+  }
+  std::error_code error;
+  for (const std::string& relative : earlier.kept_) {
+    if (kept_.contains(relative)) continue;
+    if (earlier.absent_.contains(relative)) {
+      noteAbsent(relative);
+      continue;
+    }
+    const fs::path to = folder_ / relative;
+    fs::create_directories(to.parent_path(), error);
+    fs::create_hard_link(earlier.folder_ / relative, to, error);
+    if (error) fs::copy_file(earlier.folder_ / relative, to, fs::copy_options::overwrite_existing, error);
+    if (!error) kept_.insert(relative);
+  }
+}
+
+void KeptFiles::keep(const fs::path& startFolder, const fs::path& relative) {
+  const std::string name = relative.string();
+  if (folder_.empty() || kept_.contains(name)) return;
+  std::error_code error;
+  const fs::path file = startFolder / relative;
+  if (!fs::is_regular_file(file, error)) {
+    noteAbsent(name);
+    return;
+  }
+  const fs::path to = folder_ / relative;
+  fs::create_directories(to.parent_path(), error);
+  if (fs::copy_file(file, to, fs::copy_options::overwrite_existing, error)) kept_.insert(name);
+}
+
+void KeptFiles::noteState(std::size_t line, const fs::path& startFolder, const fs::path& scratch,
+                          const std::set<std::string>& written) {
+  if (folder_.empty()) return;
+  // The lines from here on are this run's: states kept for them by the runs
+  // before are of keys that are gone.
+  std::error_code error;
+  for (std::size_t later : stateLines()) {
+    if (later >= line) fs::remove_all(folder_ / kStates / std::to_string(later), error);
+  }
+  std::set<std::string> paths = written;
+  paths.insert(kept_.begin(), kept_.end());
+  KeptFiles state = stateAt(line);
+  for (const std::string& relative : paths) {
+    if (!sameFile(startFolder / relative, scratch / relative)) state.keep(startFolder, relative);
+  }
+}
+
+void KeptFiles::fillScratch(const fs::path& startFolder, const fs::path& scratch) const {
+  copyDrawingFolder(startFolder, scratch);
+  fs::create_directory(scratch / kJournalFolder);
+  putBack(scratch);
+}
+
+void KeptFiles::putBack(const fs::path& scratch) const {
+  std::error_code error;
+  for (const std::string& relative : kept_) {
+    const fs::path target = scratch / relative;
+    if (absent_.contains(relative)) {
+      fs::remove(target, error);
+      continue;
+    }
+    fs::create_directories(target.parent_path(), error);
+    fs::copy_file(folder_ / relative, target, fs::copy_options::overwrite_existing);
+  }
+}

@@ -1,0 +1,153 @@
+// The window host's part in undo, redo and going on after a stop: the host's
+// keys that ask for them, the replay of a run's keys on a virtual clock
+// before the program gets the keyboard, and the message after a stop.
+#include <utility>
+
+#include "host/replay/host_message.h"
+#include "host/window/sdl_host.h"
+#include "host/window/sdl_state.h"
+
+namespace {
+
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kEscape = 27;
+
+}  // namespace
+
+bool SdlHost::onReplayKey(const SDL_KeyboardEvent& key) {
+  const SdlState& s = *sdl_;
+  const bool ctrlOnly = (s.held.keys & KMOD_CTRL) && !(s.held.keys & (KMOD_ALT | KMOD_SHIFT));
+  Request request = Request::Nothing;
+  bool fromCtrl = false;
+  if (key.keysym.scancode == SDL_SCANCODE_F9) {
+    request = Request::Undo;
+  } else if (key.keysym.scancode == SDL_SCANCODE_F10) {
+    request = Request::Redo;
+  } else if (ctrlOnly && (key.keysym.sym == SDLK_z || key.keysym.sym == SDLK_y)) {
+    request = key.keysym.sym == SDLK_z ? Request::Undo : Request::Redo;
+    fromCtrl = true;
+  } else {
+    return false;
+  }
+  // At a question Ctrl+Z and Ctrl+Y are the program's.
+  const bool wanted = wantsRequest && wantsRequest(request, fromCtrl);
+  if (fromCtrl && !wanted) return false;
+  if (wanted) requestRestart(request);
+  return true;
+}
+
+// Ends the run as a close does; only a live run, one request at a time.
+void SdlHost::requestRestart(Request request) {
+  if (!liveRun_.exchange(false)) return;
+  {
+    std::lock_guard guard(waitLock_);
+    request_ = request;
+  }
+  waitWake_.notify_all();
+  keys.wake();
+}
+
+// From a request to the live keyboard of the next run, keys wait here: the
+// ending run and the replay take none of them.
+void SdlHost::pushKey(const KeyEvent& key) {
+  if (!liveRun_) {
+    heldKeys_.push_back(key);
+    return;
+  }
+  pushHeldKeys();
+  keys.push(key);
+}
+
+void SdlHost::pushHeldKeys() {
+  if (!liveRun_ || heldKeys_.empty()) return;
+  for (const KeyEvent& key : heldKeys_) keys.push(key);
+  heldKeys_.clear();
+}
+
+void SdlHost::replayFirst(const std::string& script, const std::string& message, std::function<void()> live) {
+  keys.clear();
+  setPendingTitle(message, false);
+  if (script.empty()) {
+    if (live) live();
+    liveRun_ = true;
+    wakeEventLoop();
+    return;
+  }
+  live_ = std::move(live);
+  replay_.emplace(itemsOf(script));
+  replayClock_ = VirtualClock{};
+  if (sdl_->audio.device != 0) SDL_PauseAudioDevice(sdl_->audio.device, 1);
+  replaying_ = true;
+}
+
+// The queue holds the script's keys alone: a key the event thread pushed
+// just as the run began is dropped.
+bool SdlHost::playReplay() {
+  KeyEvent key;
+  switch (replay_->step(key)) {
+    case ScriptPlayer::Step::Key:
+      keys.clear();
+      keys.push(key);
+      keys.waitEnded();
+      return true;
+    case ScriptPlayer::Step::Frame:
+      keys.clear();
+      replayClock_.passFrame(speaker);
+      keys.waitEnded();
+      return true;
+    case ScriptPlayer::Step::End: break;
+  }
+  endReplay();
+  return false;
+}
+
+void SdlHost::endReplay() {
+  replay_.reset();
+  if (live_) std::exchange(live_, {})();
+  replaying_ = false;
+  if (sdl_->audio.device != 0) SDL_PauseAudioDevice(sdl_->audio.device, 0);
+  liveRun_ = true;
+  wakeEventLoop();
+}
+
+void SdlHost::setPendingTitle(const std::string& title, bool stays) {
+  std::lock_guard guard(titleLock_);
+  pendingTitle_ = title;
+  pendingTitleStays_ = stays;
+}
+
+// The event thread shows the title once the replay is over.
+void SdlHost::showPendingTitle() {
+  SdlState& s = *sdl_;
+  if (replaying_ || !s.video.window) return;
+  std::optional<std::string> title;
+  bool stays = false;
+  {
+    std::lock_guard guard(titleLock_);
+    title = std::exchange(pendingTitle_, std::nullopt);
+    stays = pendingTitleStays_;
+  }
+  if (title) setTitleMessage(s.video, *title, stays);
+}
+
+bool SdlHost::askGoOn(const std::vector<std::string>& message) {
+  keys.watch({});
+  if (!drawHostMessage(frame, message)) return false;
+  setPendingTitle("stopped: Enter goes on, Esc closes", true);
+  keys.clear();
+  liveRun_ = true;
+  wakeEventLoop();
+  const auto answered = [this](bool goOn) {
+    liveRun_ = false;
+    return goOn;
+  };
+  for (;;) {
+    if (closeRequested()) return answered(false);
+    if (std::optional<KeyEvent> key = keys.take()) {
+      if (key->code == kEnter) return answered(true);
+      if (key->code == kEscape) return answered(false);
+      continue;
+    }
+    keys.waitUntil(nextFrame());
+  }
+}
