@@ -25,6 +25,15 @@ fail() {
   failures=$((failures + 1))
 }
 
+# check WHAT COMMAND ARGS...: runs COMMAND, counted as a check; a failure of
+# it is the failure WHAT.
+check() {
+  checks=$((checks + 1))
+  local what=$1
+  shift
+  "$@" || fail "$what"
+}
+
 # finish: the count of failures (and of the checks the helpers above made);
 # ends the test, status 1 on a failure.
 finish() {

@@ -8,13 +8,6 @@
 # $1 = the pentra2-headless program, $2 = the source folder.
 source "$(dirname "$0")/../../lib/test_lib.sh"
 
-check() {
-  checks=$((checks + 1))
-  local what=$1
-  shift
-  "$@" || fail "$what"
-}
-
 # replay NAME ARGS...: runs the runner in $work (at most 20 s: a run that
 # blocks fails), keeping out/err/status and the peak memory in NAME.kb.
 replay() {

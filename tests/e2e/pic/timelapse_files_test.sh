@@ -9,13 +9,6 @@
 source "$(dirname "$0")/../../lib/test_lib.sh"
 pic=$(dirname "$runner")/pentra2-pic
 
-check() {
-  checks=$((checks + 1))
-  local what=$1
-  shift
-  "$@" || fail "$what"
-}
-
 # timelapse NAME ARGS...: pentra2-pic timelapse ARGS in $work (at most 60 s:
 # one that blocks fails), keeping out/err/status and the peak memory in NAME.kb.
 timelapse() {

@@ -11,13 +11,6 @@ source "$helpers/window_lib.sh"
 headless=$runner
 pic=$(dirname "$headless")/pentra2-pic
 
-check() {
-  checks=$((checks + 1))
-  local what=$1
-  shift
-  "$@" || fail "$what"
-}
-
 # start_in FOLDER COMMAND...: COMMAND (pentra2, or a shell that ends with
 # it) run in FOLDER, its output in FOLDER.out and FOLDER.err; sets window.
 start_in() {

@@ -18,13 +18,6 @@
 source "$(dirname "$0")/../../lib/test_lib.sh"
 source "$helpers/window_lib.sh"
 
-check() {
-  checks=$((checks + 1))
-  local what=$1
-  shift
-  "$@" || fail "$what"
-}
-
 keys() { timeout 10 xdotool type --delay 40 -- "$1" || give_up "xdotool cannot type"; }
 press() { timeout 5 xdotool key "$@" || give_up "xdotool cannot send keys"; }
 
