@@ -25,6 +25,28 @@ fail() {
   failures=$((failures + 1))
 }
 
+# Built with the sanitizers, the programs reserve terabytes of shadow memory
+# and take far more than they would: no memory cap or bound fits them, so a
+# test skips those (and says so) where sanitized is 1.
+sanitized=0
+ldd "$runner" 2>/dev/null | grep -q 'libasan' && sanitized=1
+
+# cap_memory: caps the address space of this shell (a subshell's) at 4 GB,
+# so that a run that grows without bound fails; nothing under the sanitizers.
+cap_memory() {
+  ((sanitized)) || ulimit -v 4000000
+}
+
+# check_memory WHAT KB LIMIT_KB: a check that a run's peak memory KB stays
+# under LIMIT_KB; skipped, visibly, under the sanitizers.
+check_memory() {
+  if ((sanitized)); then
+    echo "skipped under the sanitizers: $1 under $3 KB"
+    return
+  fi
+  check "$1: peak memory $2 KB, expected under $3 KB" test "$2" -lt "$3"
+}
+
 # check WHAT COMMAND ARGS...: runs COMMAND, counted as a check; a failure of
 # it is the failure WHAT.
 check() {

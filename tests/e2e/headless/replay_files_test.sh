@@ -13,7 +13,7 @@ source "$(dirname "$0")/../../lib/test_lib.sh"
 replay() {
   local name=$1
   shift
-  (cd "$work" && ulimit -v 4000000 && timeout 20 /usr/bin/time -f '%M' -o "$work/$name.kb" \
+  (cd "$work" && cap_memory && timeout 20 /usr/bin/time -f '%M' -o "$work/$name.kb" \
     "$runner" "$@" >"$work/$name.out" 2>"$work/$name.err")
   echo $? >"$work/$name.status"
 }
@@ -42,10 +42,12 @@ check "pipe: status $(status_of pipe), expected 2" test "$(status_of pipe)" = 2
 check "pipe: $(cat "$work/pipe.err")" grep -q 'is not a regular file' "$work/pipe.err"
 
 # A long keys file is read as it runs: 2 M moves in the memory of a few keys.
-python3 -c "import sys; open(sys.argv[1], 'w').write('{Enter}' + '6482' * 500000)" "$work/long.keys"
+# (Under the sanitizers, whose memory is not checked, a tenth of it.)
+python3 -c "import sys; open(sys.argv[1], 'w').write('{Enter}' + '6482' * int(sys.argv[2]))" \
+  "$work/long.keys" $((sanitized ? 50000 : 500000))
 replay long --dir folder --keys-file long.keys --screen long.png
 check "long: status $(status_of long)" test "$(status_of long)" = 0
-check "long: peak memory $(cat "$work/long.kb") KB, expected under 16 MB" test "$(tail -n 1 "$work/long.kb")" -lt 16384
+check_memory long "$(tail -n 1 "$work/long.kb")" 16384
 
 # {snap FILE} in a journal replay writes nothing (standard error says it was
 # skipped); in a plain script it is the screenshot the script asks for.

@@ -14,7 +14,7 @@ pic=$(dirname "$runner")/pentra2-pic
 timelapse() {
   local name=$1
   shift
-  (cd "$work" && ulimit -v 4000000 && timeout 60 /usr/bin/time -f '%M' -o "$work/$name.kb" \
+  (cd "$work" && cap_memory && timeout 60 /usr/bin/time -f '%M' -o "$work/$name.kb" \
     "$pic" timelapse "$@" >"$work/$name.out" 2>"$work/$name.err")
   echo $? >"$work/$name.status"
 }
@@ -76,13 +76,16 @@ fi
 # A long journal is read as it runs (10 M keys, a frame at the end), and a
 # long animation is written as it is made (100,000 frames): each in the
 # memory of a short one.
-python3 -c "import sys; open(sys.argv[1], 'w').write('{Enter}' + '6482' * 2500000)" "$work/session/PENTRA2.JNL/long.keys"
+# (Under the sanitizers, whose memory is not checked, a tenth of a long one
+# is enough to run the case and keeps it within its time.)
+python3 -c "import sys; open(sys.argv[1], 'w').write('{Enter}' + '6482' * int(sys.argv[2]))" \
+  "$work/session/PENTRA2.JNL/long.keys" $((sanitized ? 250000 : 2500000))
 python3 -c "import sys; open(sys.argv[1], 'w').write('{Enter}' + '6482' * 25000)" "$work/session/PENTRA2.JNL/frames.keys"
 while IFS='|' read -r name file options; do
   # shellcheck disable=SC2086
   timelapse "$name" "session/PENTRA2.JNL/$file" "$name.png" $options
   check "$name: status $(status_of "$name"): $(cat "$work/$name.err")" test "$(status_of "$name")" = 0
-  check "$name: peak memory $(peak_kb "$name") KB, expected under 20 MB" test "$(peak_kb "$name")" -lt 20480
+  check_memory "$name" "$(peak_kb "$name")" 20480
 done <<EOF
 long_journal|long.keys|--every 1000000
 many_frames|frames.keys|
