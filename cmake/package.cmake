@@ -67,6 +67,8 @@ foreach(size 16 24 32 48 64 128)
 endforeach()
 install(FILES README.md ${CMAKE_BINARY_DIR}/copyright src/device/FONT-LICENSE.txt ${CHANGELOG}
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's links to docs/ work in the installed copy too.
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pentra2)

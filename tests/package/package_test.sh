@@ -45,6 +45,7 @@ expected=(
   /usr/share/pentra2/pxdat/PENTRA2.DAT
   /usr/share/doc/pentra2/README.md /usr/share/doc/pentra2/copyright
   /usr/share/doc/pentra2/FONT-LICENSE.txt /usr/share/doc/pentra2/changelog.gz
+  /usr/share/doc/pentra2/docs/window.md /usr/share/doc/pentra2/docs/editor.md /usr/share/doc/pentra2/docs/drawing.png
 )
 for size in 16 24 32 48 64 128 256; do expected+=("/usr/share/icons/hicolor/${size}x$size/apps/pentra2.png"); done
 for file in "${expected[@]}"; do
