@@ -284,7 +284,7 @@ repeat() { printf "$1%.0s" $(seq "$2"); }
 compare title_tune - '{wait 400}{snap late.png}{Enter}{wait 30}q'
 compare title_frames - '{snap t0.png}{wait 1}{snap t1.png}{wait 12}{snap t13.png}{wait 13}{snap t26.png}{Enter}{snap editor.png}q'
 compare title_keys - '{wait 5}{Ctrl+Break}{wait 2}{snap after_break.png}x{snap editor.png}6q'
-compare title_function_key - '{F1}{snap editor.png}{Left}6q'
+compare title_function_key - '{F3}{snap editor.png}{Left}6q'
 compare title_quit_key - 'q{wait 3}Q'
 compare title_script_end - '{wait 40}'
 compare title_until_stop - '{wait 9}{Enter}66q' --until-stop
