@@ -260,11 +260,22 @@ async function exactEstimate() {
   });
 }
 
-async function endAfterReport() {
+// The report's key prompt answered: the page's go-on panel (with a journal)
+// or the end.
+async function answerReport() {
   await page.waitForFunction(() => /Hit any key to return to system/.test(window.pentra2.console()));
   // The program drops keys typed in the first frames after the report.
   await page.waitForTimeout(300);
+  // The report's screen, kept before a message is drawn over it.
+  await page.evaluate(() => { window.reportFrame = window.pentra2.frame(); });
   await typeKeys('{Enter}');
+  await page.waitForFunction(() => window.pentra2.ended || !document.querySelector('#go-on').hidden);
+}
+
+// The report answered, and the go-on panel's End.
+async function endAfterReport() {
+  await answerReport();
+  if (await page.locator('#go-on').isVisible()) await page.click('#go-on-no');
   await page.waitForFunction(() => window.pentra2.ended);
 }
 
@@ -369,6 +380,31 @@ async function ownServer() {
     server.kill();
   });
   return { address, stop };
+}
+
+
+// --- Undo, redo and going on.
+
+// Draw, circle, colour, Save, draw more: each key after the title's Enter
+// starts a command (the circle's radius and the Save's name and border are
+// its questions').
+const undoCommands = ['6', '6', 'i10{Enter}', 'c12{Enter}', 'sUNDO{Enter}2{Enter}', '8', '8'];
+function commandsKeys(count) {
+  return '{Enter}' + undoCommands.slice(0, count).join('');
+}
+
+// A host key or button that starts a new run: the page's message says
+// what it did, and the new run has drawn its screen.
+async function restartedBy(press, message) {
+  await page.evaluate(() => { document.querySelector('#status').textContent = ''; });
+  await press();
+  await page.waitForFunction((text) => document.querySelector('#status').textContent === text, message);
+  await settled();
+}
+
+// The picture stored in the browser, as its .PIC download.
+async function storedPicture(name) {
+  return Array.from(fs.readFileSync(await download(name, '.PIC')));
 }
 
 // --- The cases.
@@ -624,6 +660,8 @@ const cases = [
       check(refusedStart.visible && refusedStart.waits === 0,
             'a start while another tab runs the program is refused and says why: ' + refusedStart.text);
       await typeKeys('{Enter}q');
+      await page.waitForSelector('#go-on:not([hidden])');
+      await page.click('#go-on-no');
       await page.waitForFunction(() => window.pentra2.ended);
       await second.click('#start');
       await second.evaluate(() => window.pentra2.started);
@@ -662,13 +700,14 @@ const cases = [
       await typeKeys('l');
       await settled();
       await typeKeys('NOSUCH{Enter}');
-      await endAfterReport();
-      const endFrame = await pageFrame();
-      const command = await page.locator('#rescue-command').textContent();
-      check(await page.locator('#rescue').isVisible() &&
-            /^pentra2-headless --keys-file \d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(-\d+)?\.keys --until-stop --screen \S+-rescued\.png$/.test(command),
-            'after the report the page offers the journal and the command: ' + command);
-      const journal = await downloadOf(page.locator('#rescue-download'), 'the journal');
+      await answerReport();
+      // The report's screen, before the go-on panel's message is drawn over it.
+      const endFrame = await page.evaluate(() => ({ ...window.reportFrame, pixels: Array.from(window.reportFrame.pixels) }));
+      check(await page.locator('#go-on').isVisible() &&
+            /^\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(-\d+)?\.keys$/.test(await page.locator('#go-on-journal').textContent()),
+            'after the report the page offers going on and the journal: ' + await page.locator('#go-on-journal').textContent());
+      const journal = await downloadOf(page.locator('#go-on-download'), 'the journal');
+      const command = `pentra2-headless --keys-file ${path.basename(journal)} --until-stop --screen rescued.png`;
       await page.waitForFunction((name) => document.querySelector('#journal-list').textContent.includes(name), path.basename(journal));
       await page.screenshot({ path: path.join(caseFolder, 'page-journals.png'), fullPage: true });
       const replayed = drawingFolder();
@@ -697,8 +736,8 @@ const cases = [
       samePixels(await loadListAfterSession(false), withJournal, 'the Load list is the same without a journal as with one');
       await typeKeys('NOSUCH{Enter}');
       await endAfterReport();
-      check((await page.evaluate(() => window.pentra2.journals())).length === 0 && !await page.locator('#rescue').isVisible(),
-            'with journals off no journal is stored or offered');
+      check((await page.evaluate(() => window.pentra2.journals())).length === 0 && !await page.locator('#go-on').isVisible(),
+            'with journals off no journal is stored or offered (nor going on, which needs one)');
     },
   },
   {
@@ -912,6 +951,115 @@ const cases = [
       await typeKeys(drawing);
       await settled();
       samePixels(await pageFrame(), runHeadless(drawingFolder(), drawing).frame, 'offline, the drawing as in the runner');
+    },
+  },
+  {
+    // Draw, circle, colour, Save, draw more; undo three times with F9: the
+    // runner's screen without the last three commands, the Save's file
+    // stays byte for byte; redo twice with F10: without the last one; the
+    // buttons do the same; each says what it did.
+    name: 'undo-redo',
+    run: async () => {
+      await openAndStart();
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await typeKeys(commandsKeys(undoCommands.length));
+      await settled();
+      await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('UNDO.PIC'));
+      const saved = await storedPicture('UNDO.PIC');
+      const all = undoCommands.length;
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), commandsKeys(all)).frame, 'the drawing as in the runner');
+      const steps = [
+        ['F9', 'Undone: move', all - 1], ['F9', 'Undone: move', all - 2],
+        ['F9', 'Undone: Save UNDO (its file stays)', all - 3],
+        ['F10', 'Redone: Save UNDO', all - 2], ['F10', 'Redone: move', all - 1],
+        ['#undo', 'Undone: move', all - 2], ['#undo', 'Undone: Save UNDO (its file stays)', all - 3],
+        ['#redo', 'Redone: Save UNDO', all - 2],
+      ];
+      for (const [key, message, left] of steps) {
+        await restartedBy(() => (key.startsWith('#') ? page.click(key) : page.keyboard.press(key)), message);
+        samePixels(await pageFrame(), runHeadless(drawingFolder(), commandsKeys(left)).frame,
+                   `${key === '#undo' ? 'the Undo button' : key === '#redo' ? 'the Redo button' : key}: "${message}", ` +
+                   `the runner's screen of the first ${left} commands`);
+      }
+      check(JSON.stringify(await storedPicture('UNDO.PIC')) === JSON.stringify(saved),
+            'the undone and redone Save leaves the stored picture byte for byte');
+      // Drawing goes on from there, with the page's keys again.
+      await typeKeys('2');
+      await settled();
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), commandsKeys(all - 2) + '2').frame,
+                 'a new command after the undo draws on');
+      await page.screenshot({ path: path.join(caseFolder, 'page-undo.png') });
+    },
+  },
+  {
+    // Ctrl+Z at a command is undo; at a question it is the program's key,
+    // and Ctrl+Y at a command is redo.
+    name: 'undo-ctrl',
+    run: async () => {
+      await openAndStart();
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await typeKeys('{Enter}666');
+      await settled();
+      await restartedBy(() => page.keyboard.press('Control+z'), 'Undone: move');
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}66').frame, 'Ctrl+Z at a command undoes it');
+      await restartedBy(() => page.keyboard.press('Control+y'), 'Redone: move');
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}666').frame, 'Ctrl+Y at a command redoes it');
+      await typeKeys('c');
+      await settled();
+      await typeKeys('{Ctrl+Z}12{Enter}');
+      await settled();
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}666c{Ctrl+Z}12{Enter}').frame,
+                 'Ctrl+Z at the colour\'s question reaches the program');
+      check(await page.locator('#status').textContent() === '', 'and asks for no undo');
+    },
+  },
+  {
+    // A fatal Load (a typo): the report, then the page's go-on panel;
+    // "go on" gives the screen before l, drawing goes on, and a Save after
+    // it stores the runner's picture file.
+    name: 'go-on-report',
+    run: async () => {
+      await openAndStart();
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      const before = '{Enter}666 222 i8{Enter}';
+      await typeKeys(before);
+      await settled();
+      await typeKeys('lNOSUCH{Enter}');
+      await answerReport();
+      const message = await page.locator('#go-on-message').textContent();
+      check(await page.locator('#go-on').isVisible() && /File not found/.test(message) && /go on from before Load NOSUCH/.test(message),
+            'after the report the page offers to go on: ' + JSON.stringify(message));
+      await page.screenshot({ path: path.join(caseFolder, 'page-go-on.png') });
+      await page.click('#go-on-yes');
+      await page.waitForFunction(() => document.querySelector('#go-on').hidden);
+      await settled();
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), before).frame, 'going on gives the screen before l');
+      const after = '444 sAFTER{Enter}2{Enter}';
+      await typeKeys(after);
+      await settled();
+      await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('AFTER.PIC'));
+      const dir = drawingFolder();
+      samePixels(await pageFrame(), runHeadless(dir, before + after).frame, 'drawing goes on after going on');
+      check(JSON.stringify(await storedPicture('AFTER.PIC')) === JSON.stringify(Array.from(fs.readFileSync(path.join(dir, 'pxpic', 'AFTER.PIC')))),
+            'a Save after going on stores the runner\'s picture file');
+    },
+  },
+  {
+    // A q, then go on with Enter: the screen before the q, and drawing goes on.
+    name: 'go-on-quit',
+    run: async () => {
+      await openAndStart();
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await typeKeys('{Enter}666 i8{Enter}q');
+      await page.waitForSelector('#go-on:not([hidden])');
+      await typeKeys('{Enter}');
+      await page.waitForFunction(() => document.querySelector('#go-on').hidden);
+      await settled();
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}666 i8{Enter}').frame, 'going on after q gives the screen before it');
+      await typeKeys('22');
+      await settled();
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}666 i8{Enter}22').frame, 'drawing goes on after the quit');
+      check(!await page.evaluate(() => window.pentra2.ended), 'the program runs on');
     },
   },
 ];
