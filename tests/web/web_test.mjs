@@ -1006,6 +1006,7 @@ const cases = [
       samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}666').frame, 'Ctrl+Y at a command redoes it');
       await typeKeys('c');
       await settled();
+      await page.evaluate(() => { document.querySelector('#status').textContent = ''; });
       await typeKeys('{Ctrl+Z}12{Enter}');
       await settled();
       samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}666c{Ctrl+Z}12{Enter}').frame,
@@ -1060,6 +1061,87 @@ const cases = [
       await settled();
       samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}666 i8{Enter}22').frame, 'drawing goes on after the quit');
       check(!await page.evaluate(() => window.pentra2.ended), 'the program runs on');
+    },
+  },
+  {
+    // Looked at: a picture of twenty commands, ten undone, five redone, lost
+    // with a Load typo, gone on from and saved; a screenshot of each step
+    // (in the case's folder), the last screen and the file the runner's.
+    name: 'undo-walkthrough',
+    run: async () => {
+      await openAndStart();
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      const commands = ['6666', 'i20{Enter}', 'c4{Enter}', '2222', 'i12{Enter}', 'c14{Enter}', '444', '888',
+                        'c9{Enter}', 'i6{Enter}'].flatMap((keys) => (keys.startsWith('i') || keys.startsWith('c') ? [keys] : [...keys]));
+      check(commands.length === 20, `twenty commands (${commands.length})`);
+      const keysOf = (count) => '{Enter}' + commands.slice(0, count).join('');
+      await typeKeys(keysOf(20));
+      await settled();
+      await page.screenshot({ path: path.join(caseFolder, 'walk-1-twenty.png') });
+      for (let i = 0; i < 10; ++i) await restartedBy(() => page.keyboard.press('F9'), 'Undone: ' + ['move', 'circle', 'colour'][
+        commands[19 - i].startsWith('i') ? 1 : commands[19 - i].startsWith('c') ? 2 : 0]);
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), keysOf(10)).frame, 'ten undone: the first ten commands');
+      await page.screenshot({ path: path.join(caseFolder, 'walk-2-undone-ten.png') });
+      for (let i = 0; i < 5; ++i) await restartedBy(() => page.click('#redo'), /^[ic]/.test(commands[10 + i]) ? (commands[10 + i][0] === 'i' ? 'Redone: circle' : 'Redone: colour') : 'Redone: move');
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), keysOf(15)).frame, 'five redone: the first fifteen commands');
+      await page.screenshot({ path: path.join(caseFolder, 'walk-3-redone-five.png') });
+      await typeKeys('lPICTUER{Enter}');
+      await answerReport();
+      await page.screenshot({ path: path.join(caseFolder, 'walk-4-load-typo.png') });
+      await page.click('#go-on-yes');
+      await page.waitForFunction(() => document.querySelector('#go-on').hidden);
+      await settled();
+      await page.screenshot({ path: path.join(caseFolder, 'walk-5-gone-on.png') });
+      await typeKeys('sPICTURE{Enter}2{Enter}');
+      await settled();
+      await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('PICTURE.PIC'));
+      await page.screenshot({ path: path.join(caseFolder, 'walk-6-saved.png') });
+      const dir = drawingFolder();
+      samePixels(await pageFrame(), runHeadless(dir, keysOf(15) + 'sPICTURE{Enter}2{Enter}').frame, 'gone on and saved: the runner\'s screen');
+      check(JSON.stringify(await storedPicture('PICTURE.PIC')) === JSON.stringify(Array.from(fs.readFileSync(path.join(dir, 'pxpic', 'PICTURE.PIC')))),
+            'the saved picture is the runner\'s file');
+      // WEB_TEST_SHOTS=FOLDER keeps them past a passing run.
+      if (process.env.WEB_TEST_SHOTS) fs.cpSync(caseFolder, process.env.WEB_TEST_SHOTS, { recursive: true });
+    },
+  },
+  {
+    // Measured, not passed or failed: an undo on a journal of 10,000 keys,
+    // F9 to the next frame on the canvas.
+    name: 'undo-measure',
+    run: async () => {
+      await openAndStart();
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await typeKeys('{Enter}');
+      await settled();
+      await page.evaluate(() => {
+        const canvas = document.querySelector('#screen');
+        for (let i = 1; i < 10000; ++i) {
+          const key = i % 2 ? '6' : '4';
+          for (const type of ['keydown', 'keyup']) {
+            canvas.dispatchEvent(new KeyboardEvent(type, { code: 'Digit' + key, key, bubbles: true }));
+          }
+        }
+      });
+      await settled();
+      const [newest] = await until(() => window.pentra2.journals().then((list) => list[0].size >= 20000 && list));
+      console.log(`measure: the journal holds ${newest.size} bytes`);
+      await page.evaluate(() => document.addEventListener('keydown', (e) => { window.lastKeyAt = e.timeStamp; }, true));
+      const times = [];
+      for (let i = 0; i < 5; ++i) {
+        const before = await page.evaluate(() => window.pentra2.presented().count);
+        await page.keyboard.press('F9');
+        times.push(await page.evaluate((count) => new Promise((resolve) => {
+          const look = () => (window.pentra2.presented().count > count
+            ? resolve(window.pentra2.presented().at - window.lastKeyAt) : requestAnimationFrame(look));
+          look();
+        }), before));
+        await settled();
+      }
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}' + '64'.repeat(5000).slice(0, 9999 - 5)).frame,
+                 'five undone on the long journal: the runner\'s screen');
+      times.sort((a, b) => a - b);
+      console.log(`measure: undo on a journal of 10,000 keys, F9 -> next frame: median ${times[2].toFixed(1)} ms, ` +
+                  `min ${times[0].toFixed(1)}, max ${times[4].toFixed(1)} ms (${times.map((t) => t.toFixed(0)).join(' ')})`);
     },
   },
 ];
