@@ -109,7 +109,7 @@ const Pentra2Journals = function (folder, transaction) {
   // its kept files, a replay's scratch drive), which undo needs only while
   // the page runs the program.
   function isJournal(fs, node) {
-    return node && node.parent && fs.getPath(node.parent) === folder && node.name.endsWith('.keys');
+    return node && node.parent && node.name.endsWith('.keys') && fs.getPath(node.parent) === folder;
   }
 
   // Removes path: a file, a link, or a folder with all it holds.

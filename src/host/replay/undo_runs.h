@@ -132,6 +132,7 @@ int runWithUndo(RunHost& host, UndoRuns& runs, const std::filesystem::path& star
     const std::vector<std::size_t> states = from.kept.stateLines();
     if (journal) {
       if (notes.journalStarted) notes.journalStarted(*journal);
+      journal->holdWrites(from.lines > 0);
       watchKeys(host, *journal, history, [&](std::size_t line) {
         if (drive && host.replaying() && std::find(states.begin(), states.end(), line) != states.end()) {
           from.kept.stateAt(line).putBack(drive->scratch());
@@ -161,6 +162,7 @@ int runWithUndo(RunHost& host, UndoRuns& runs, const std::filesystem::path& star
         kept.noteState(from.lines, startFolder, drive->scratch(), replayWrote);
         drive->goLive();
       }
+      if (journal) journal->holdWrites(false);
       history.goLive();
     });
     StopKind stoppedBy = StopKind::Quit;
