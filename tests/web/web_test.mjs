@@ -3,7 +3,9 @@
 // tune's tone log and sound schedule, uploads and downloads of pictures,
 // the key journal of a run replayed by the runner; on touch screens the
 // keypad's taps give the runner's screens and the page fits the width; the
-// key card and palette; the page offline after one visit.
+// key card and palette; the page offline after one visit; undo and redo by
+// keys and buttons and going on after a report or a quit give the runner's
+// screens of the keys without the commands taken back.
 // Also prints the page's start time, size, key latency and idle CPU use.
 // The checks are named cases, run in order and each reported ok or FAIL by
 // its name; each starts in a browser profile of its own (no pictures, no
