@@ -1089,7 +1089,7 @@ const cases = [
       await page.screenshot({ path: path.join(caseFolder, 'walk-3-redone-five.png') });
       await typeKeys('lPICTUER{Enter}');
       await answerReport();
-      await page.screenshot({ path: path.join(caseFolder, 'walk-4-load-typo.png') });
+      await page.screenshot({ path: path.join(caseFolder, 'walk-4-load-typo.png'), fullPage: true });
       await page.click('#go-on-yes');
       await page.waitForFunction(() => document.querySelector('#go-on').hidden);
       await settled();
