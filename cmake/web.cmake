@@ -15,10 +15,10 @@ configure_file(src/host/help/key_card.txt "${PENTRA2_WEB_OUT}/key_card.txt" COPY
 configure_file(packaging/pentra2.png "${PENTRA2_WEB_OUT}/pentra2.png" COPYONLY)
 
 # The page's scripts as one file, pentra2-page.js, in the order they run
-# (each uses those before it): one request in place of eleven, which a
+# (each uses those before it): one request in place of twelve, which a
 # browser would otherwise fetch a few at a time.
-set(page_scripts pictures.js journals.js screen.js terminal.js keys.js sound.js drive.js lists.js help.js keypad.js
-    page.js)
+set(page_scripts pictures.js journals.js screen.js terminal.js keys.js sound.js drive.js lists.js go_on.js help.js
+    keypad.js page.js)
 set(page_bundle "")
 foreach(script ${page_scripts})
   file(READ web/${script} text)

@@ -134,7 +134,7 @@ const Pentra2Drive = function (program) {
   function watch(fs) {
     const write = fs.write;
     fs.write = function (stream, buffer, offset, length, position, canOwn) {
-      if (inPictureFolder(fs, stream.node) && isHidden(stream.node)) {
+      if (isHidden(stream.node) && inPictureFolder(fs, stream.node)) {
         const end = (typeof position === 'number' ? position : stream.position) + length;
         const growth = Math.max(0, end - (stream.node.usedBytes || 0));
         if (unstoredBytes(fs) + growth > store.available) throw noSpace(fs);

@@ -42,8 +42,19 @@ mergeInto(LibraryManager.library, {
   web_journal_started: function (name) {
     Module['page'].journalStarted(UTF8ToString(name));
   },
-  web_journal_ended: function (stoppedByReport) {
-    Module['page'].journalEnded(stoppedByReport !== 0);
+  web_journal_ended: function () {
+    Module['page'].journalEnded();
+  },
+  web_message: function (text) {
+    Module['page'].message(UTF8ToString(text));
+  },
+  // The page's panel after a stop; the program waits for its answer.
+  web_ask_go_on__deps: ['$Asyncify'],
+  web_ask_go_on: function (lines) {
+    var text = UTF8ToString(lines);
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module['page'].askGoOn(text, function (goOn) { wakeUp(goOn ? 1 : 0); });
+    });
   },
   // The errno of a refusal of the page's drive (web/drive.js): a store the
   // browser refuses for want of room is a full disk, any other an I/O error.

@@ -105,8 +105,24 @@ const Pentra2Journals = function (folder, transaction) {
     later('readwrite', (store) => store.delete(rangeOf(name))).then(() => sizes.delete(name), () => {});
   }
 
-  function inFolder(fs, node) {
-    return node && node.parent && fs.getPath(node.parent) === folder;
+  // A journal of the folder: not its companions beside it (a run's record,
+  // its kept files, a replay's scratch drive), which undo needs only while
+  // the page runs the program.
+  function isJournal(fs, node) {
+    return node && node.parent && node.name.endsWith('.keys') && fs.getPath(node.parent) === folder;
+  }
+
+  // Removes path: a file, a link, or a folder with all it holds.
+  function removeEntry(fs, path) {
+    const node = fs.lookupPath(path, { follow: false }).node;
+    if (!fs.isDir(node.mode)) {
+      fs.unlink(path);
+      return;
+    }
+    for (const name of fs.readdir(path)) {
+      if (name !== '.' && name !== '..') removeEntry(fs, path + '/' + name);
+    }
+    fs.rmdir(path);
   }
 
   // Follows the program's writes and removals in the journal folder.
@@ -115,7 +131,7 @@ const Pentra2Journals = function (folder, transaction) {
     fs.write = function (stream, buffer, offset, length) {
       const result = write.apply(this, arguments);
       const name = stream.node && stream.node.name;
-      if (mirroring && length > 0 && inFolder(fs, stream.node) && !refused.has(name)) {
+      if (mirroring && length > 0 && isJournal(fs, stream.node) && !refused.has(name)) {
         if (!pending.has(name)) pending.set(name, []);
         pending.get(name).push(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length).slice());
         scheduleFlush();
@@ -129,7 +145,7 @@ const Pentra2Journals = function (folder, transaction) {
         node = fs.lookupPath(path).node;
       } catch (e) {}
       const result = unlink.apply(this, arguments);
-      if (mirroring && inFolder(fs, node)) remove(node.name);
+      if (mirroring && isJournal(fs, node)) remove(node.name);
       return result;
     };
   }
@@ -150,7 +166,7 @@ const Pentra2Journals = function (folder, transaction) {
     }
     if (fs.analyzePath(folder).exists) {
       for (const name of fs.readdir(folder)) {
-        if (name !== '.' && name !== '..') fs.unlink(folder + '/' + name);
+        if (name !== '.' && name !== '..') removeEntry(fs, folder + '/' + name);
       }
     } else if (kept) {
       fs.mkdirTree(folder);

@@ -1,12 +1,16 @@
 // The keys: the page's key events while the program runs, queued for it,
 // and the program's waits for the next frame or a key.
 'use strict';
-// hostKey(code) takes the page's own keys (the help's F1 and F2) on their
-// press and tells whether the key was one; the program sees none of them,
-// as in the window.
-const Pentra2Keys = function (canvas, toggleFullscreen, hostKey) {
-  const kHostKeys = ['F1', 'F2'];
+// hostKey(code) takes the page's own keys (the help's F1 and F2, undo F9
+// and redo F10) on their press; the program sees none of them, as in the
+// window. request(redo) asks for an undo or redo with Ctrl+Z or Ctrl+Y and
+// tells whether it was taken: only while the program waits for a command,
+// with no key of the page waiting for it; else the key is the program's.
+const Pentra2Keys = function (canvas, toggleFullscreen, hostKey, request) {
+  const kHostKeys = ['F1', 'F2', 'F9', 'F10'];
+  const kRequestKeys = { z: false, y: true };  // the key: redo
   const queue = [];
+  const requestsHeld = new Set();  // codes of Ctrl+Z and Ctrl+Y pressed as requests, not released
   let wakeOnKey = null;
   let waits = 0;
 
@@ -34,6 +38,17 @@ const Pentra2Keys = function (canvas, toggleFullscreen, hostKey) {
     if (kHostKeys.includes(event.code)) {
       event.preventDefault();
       if (type === 1) hostKey(event.code);
+      return;
+    }
+    if (type === 2 && requestsHeld.delete(event.code)) {
+      event.preventDefault();
+      return;
+    }
+    const asks = kRequestKeys[(event.key || '').toLowerCase()];
+    if (type === 1 && asks !== undefined && event.ctrlKey && !event.altKey && !event.shiftKey && queue.length === 0 &&
+        request(asks)) {
+      event.preventDefault();
+      requestsHeld.add(event.code);
       return;
     }
     event.preventDefault();
@@ -73,6 +88,8 @@ const Pentra2Keys = function (canvas, toggleFullscreen, hostKey) {
     onCanvas, take, push, wait,
     next: () => queue.shift() || null,
     clear: () => { queue.length = 0; },
+    // The program's wait for a key ends now (an undo ended its run).
+    wake: () => { if (wakeOnKey) wakeOnKey(); },
     // A new run: no keys queued, no waits counted.
     reset: () => {
       queue.length = 0;

@@ -1,7 +1,6 @@
 // The lists under the text panel, of what the page keeps in this browser:
 // the pictures (download as .PIC or PNG, upload, delete) and the key
-// journals (the setting, a download of each, and after a report the
-// download of this run's and the command that gets the drawing back).
+// journals (the setting, a download of each).
 // program: the page's {module, running, journal}; drive: drive.js.
 'use strict';
 const Pentra2Lists = function (program, drive, canvas) {
@@ -11,7 +10,6 @@ const Pentra2Lists = function (program, drive, canvas) {
   const message = document.getElementById('message');
   const journalList = document.getElementById('journal-list');
   const journalSetting = document.getElementById('journal-on');
-  const rescue = document.getElementById('rescue');
 
   // The keys go back to the program.
   function backToProgram() {
@@ -151,20 +149,12 @@ const Pentra2Lists = function (program, drive, canvas) {
     if (names.length === 0) journalList.textContent = 'No journals kept.';
   }
 
-  function offerRescue(name) {
-    document.getElementById('rescue-name').textContent = name;
-    document.getElementById('rescue-command').textContent =
-      'pentra2-headless --keys-file ' + name + ' --until-stop --screen ' + name.replace(/\.keys$/, '') + '-rescued.png';
-    rescue.hidden = false;
-  }
-  document.getElementById('rescue-download').addEventListener('click', () => downloadJournal(program.journal));
   drive.journals.onRefused((name, error) => {
     say('The journal ' + name + ' could not be kept further in this browser (' + error.message + ').', true);
   });
 
   return {
-    showPictures, showJournals, offerRescue,
-    hideRescue: () => { rescue.hidden = true; },
+    showPictures, showJournals, downloadJournal,
     // The setting for the next run.
     keepJournal: () => journalSetting.checked,
   };

@@ -25,10 +25,43 @@
   });
   const terminal = Pentra2Terminal(document.getElementById('console'));
   const help = Pentra2Help();
-  const keys = Pentra2Keys(canvas, screen.toggleFullscreen, help.toggle);
+  const undoButton = document.getElementById('undo');
+  const redoButton = document.getElementById('redo');
+  let messageTimer = null;
+
+  // Undo (redo false) or redo: the program's run ends and the next replays
+  // to the command before or after; fromCtrl: Ctrl+Z or Ctrl+Y, which the
+  // program takes unless it waits for a command. Tells whether it was taken.
+  function request(redo, fromCtrl) {
+    if (!program.running || !program.module) return false;
+    const taken = program.module._pentra2_request(redo ? 1 : 0, fromCtrl ? 1 : 0) !== 0;
+    if (taken) keys.wake();
+    return taken;
+  }
+  function hostKey(code) {
+    if (code === 'F9' || code === 'F10') request(code === 'F10', false);
+    else help.toggle(code);
+  }
+  const keys = Pentra2Keys(canvas, screen.toggleFullscreen, hostKey, (redo) => request(redo, true));
+  for (const [button, redo] of [[undoButton, false], [redoButton, true]]) {
+    button.addEventListener('click', () => {
+      request(redo, false);
+      canvas.focus();
+    });
+  }
+  // The buttons offer what the program's runs can do now.
+  function showUndoState() {
+    const state = program.running && program.module ? program.module._pentra2_undo_state() : 0;
+    undoButton.disabled = (state & 1) === 0;
+    redoButton.disabled = (state & 2) === 0;
+  }
 
   // Before the program runs a key on the canvas or the start button starts it.
   function onKey(event, type) {
+    if (goOn.asking()) {
+      goOn.key(event, type);
+      return;
+    }
     if (program.running) {
       keys.take(event, type);
       return;
@@ -51,6 +84,7 @@
   const sound = Pentra2Sound();
   const drive = Pentra2Drive(program);
   const lists = Pentra2Lists(program, drive, canvas);
+  const goOn = Pentra2GoOn(lists.downloadJournal, canvas);
 
   // The program runs as soon as its title image is on the drive; the rest
   // of the drive is prepared beside it.
@@ -74,7 +108,7 @@
     terminal.clear();
     sound.reset();
     keys.reset();
-    lists.hideRescue();
+    goOn.hide();
     program.journal = null;
     const keepJournal = lists.keepJournal();
     const { titled, prepared } = drive.prepare(keepJournal);
@@ -92,6 +126,7 @@
     drive.journals.mirror(false);
     drive.endRun();
     program.running = false;
+    showUndoState();
     ended = true;
     startButton.textContent = 'The program has ended. Click or press a key to start again';
     startButton.hidden = false;
@@ -119,7 +154,10 @@
     },
     takeKey: () => (preparing ? null : keys.next()),
     clearKeys: keys.clear,
-    present: screen.present,
+    present: (...frame) => {
+      screen.present(...frame);
+      showUndoState();
+    },
     console: terminal.write,
     sound: sound.configure,
     tone: sound.tone,
@@ -129,8 +167,18 @@
       program.journal = name;
       lists.showJournals();
     },
-    journalEnded: (stoppedByReport) => {
-      if (stoppedByReport) lists.offerRescue(program.journal);
+    journalEnded: () => lists.showJournals(),
+    // "Undone: circle" for a moment.
+    message: (text) => {
+      statusText.textContent = text;
+      clearTimeout(messageTimer);
+      messageTimer = setTimeout(() => {
+        if (statusText.textContent === text) statusText.textContent = '';
+      }, 4000);
+    },
+    askGoOn: (text, answer) => {
+      showUndoState();
+      goOn.ask(text, program.journal, answer);
     },
     freeBytes: drive.freeBytes,
     rename: drive.rename,

@@ -3,7 +3,9 @@
 // tune's tone log and sound schedule, uploads and downloads of pictures,
 // the key journal of a run replayed by the runner; on touch screens the
 // keypad's taps give the runner's screens and the page fits the width; the
-// key card and palette; the page offline after one visit.
+// key card and palette; the page offline after one visit; undo and redo by
+// keys and buttons and going on after a report or a quit give the runner's
+// screens of the keys without the commands taken back.
 // Also prints the page's start time, size, key latency and idle CPU use.
 // The checks are named cases, run in order and each reported ok or FAIL by
 // its name; each starts in a browser profile of its own (no pictures, no
@@ -260,11 +262,22 @@ async function exactEstimate() {
   });
 }
 
-async function endAfterReport() {
+// The report's key prompt answered: the page's go-on panel (with a journal)
+// or the end.
+async function answerReport() {
   await page.waitForFunction(() => /Hit any key to return to system/.test(window.pentra2.console()));
   // The program drops keys typed in the first frames after the report.
   await page.waitForTimeout(300);
+  // The report's screen, kept before a message is drawn over it.
+  await page.evaluate(() => { window.reportFrame = window.pentra2.frame(); });
   await typeKeys('{Enter}');
+  await page.waitForFunction(() => window.pentra2.ended || !document.querySelector('#go-on').hidden);
+}
+
+// The report answered, and the go-on panel's End.
+async function endAfterReport() {
+  await answerReport();
+  if (await page.locator('#go-on').isVisible()) await page.click('#go-on-no');
   await page.waitForFunction(() => window.pentra2.ended);
 }
 
@@ -369,6 +382,31 @@ async function ownServer() {
     server.kill();
   });
   return { address, stop };
+}
+
+
+// --- Undo, redo and going on.
+
+// Draw, circle, colour, Save, draw more: each key after the title's Enter
+// starts a command (the circle's radius and the Save's name and border are
+// its questions').
+const undoCommands = ['6', '6', 'i10{Enter}', 'c12{Enter}', 'sUNDO{Enter}2{Enter}', '8', '8'];
+function commandsKeys(count) {
+  return '{Enter}' + undoCommands.slice(0, count).join('');
+}
+
+// A host key or button that starts a new run: the page's message says
+// what it did, and the new run has drawn its screen.
+async function restartedBy(press, message) {
+  await page.evaluate(() => { document.querySelector('#status').textContent = ''; });
+  await press();
+  await page.waitForFunction((text) => document.querySelector('#status').textContent === text, message);
+  await settled();
+}
+
+// The picture stored in the browser, as its .PIC download.
+async function storedPicture(name) {
+  return Array.from(fs.readFileSync(await download(name, '.PIC')));
 }
 
 // --- The cases.
@@ -624,6 +662,8 @@ const cases = [
       check(refusedStart.visible && refusedStart.waits === 0,
             'a start while another tab runs the program is refused and says why: ' + refusedStart.text);
       await typeKeys('{Enter}q');
+      await page.waitForSelector('#go-on:not([hidden])');
+      await page.click('#go-on-no');
       await page.waitForFunction(() => window.pentra2.ended);
       await second.click('#start');
       await second.evaluate(() => window.pentra2.started);
@@ -662,13 +702,14 @@ const cases = [
       await typeKeys('l');
       await settled();
       await typeKeys('NOSUCH{Enter}');
-      await endAfterReport();
-      const endFrame = await pageFrame();
-      const command = await page.locator('#rescue-command').textContent();
-      check(await page.locator('#rescue').isVisible() &&
-            /^pentra2-headless --keys-file \d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(-\d+)?\.keys --until-stop --screen \S+-rescued\.png$/.test(command),
-            'after the report the page offers the journal and the command: ' + command);
-      const journal = await downloadOf(page.locator('#rescue-download'), 'the journal');
+      await answerReport();
+      // The report's screen, before the go-on panel's message is drawn over it.
+      const endFrame = await page.evaluate(() => ({ ...window.reportFrame, pixels: Array.from(window.reportFrame.pixels) }));
+      check(await page.locator('#go-on').isVisible() &&
+            /^\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d(-\d+)?\.keys$/.test(await page.locator('#go-on-journal').textContent()),
+            'after the report the page offers going on and the journal: ' + await page.locator('#go-on-journal').textContent());
+      const journal = await downloadOf(page.locator('#go-on-download'), 'the journal');
+      const command = `pentra2-headless --keys-file ${path.basename(journal)} --until-stop --screen rescued.png`;
       await page.waitForFunction((name) => document.querySelector('#journal-list').textContent.includes(name), path.basename(journal));
       await page.screenshot({ path: path.join(caseFolder, 'page-journals.png'), fullPage: true });
       const replayed = drawingFolder();
@@ -697,8 +738,8 @@ const cases = [
       samePixels(await loadListAfterSession(false), withJournal, 'the Load list is the same without a journal as with one');
       await typeKeys('NOSUCH{Enter}');
       await endAfterReport();
-      check((await page.evaluate(() => window.pentra2.journals())).length === 0 && !await page.locator('#rescue').isVisible(),
-            'with journals off no journal is stored or offered');
+      check((await page.evaluate(() => window.pentra2.journals())).length === 0 && !await page.locator('#go-on').isVisible(),
+            'with journals off no journal is stored or offered (nor going on, which needs one)');
     },
   },
   {
@@ -912,6 +953,197 @@ const cases = [
       await typeKeys(drawing);
       await settled();
       samePixels(await pageFrame(), runHeadless(drawingFolder(), drawing).frame, 'offline, the drawing as in the runner');
+    },
+  },
+  {
+    // Draw, circle, colour, Save, draw more; undo three times with F9: the
+    // runner's screen without the last three commands, the Save's file
+    // stays byte for byte; redo twice with F10: without the last one; the
+    // buttons do the same; each says what it did.
+    name: 'undo-redo',
+    run: async () => {
+      await openAndStart();
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await typeKeys(commandsKeys(undoCommands.length));
+      await settled();
+      await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('UNDO.PIC'));
+      const saved = await storedPicture('UNDO.PIC');
+      const all = undoCommands.length;
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), commandsKeys(all)).frame, 'the drawing as in the runner');
+      const steps = [
+        ['F9', 'Undone: move', all - 1], ['F9', 'Undone: move', all - 2],
+        ['F9', 'Undone: Save UNDO (its file stays)', all - 3],
+        ['F10', 'Redone: Save UNDO', all - 2], ['F10', 'Redone: move', all - 1],
+        ['#undo', 'Undone: move', all - 2], ['#undo', 'Undone: Save UNDO (its file stays)', all - 3],
+        ['#redo', 'Redone: Save UNDO', all - 2],
+      ];
+      for (const [key, message, left] of steps) {
+        await restartedBy(() => (key.startsWith('#') ? page.click(key) : page.keyboard.press(key)), message);
+        samePixels(await pageFrame(), runHeadless(drawingFolder(), commandsKeys(left)).frame,
+                   `${key === '#undo' ? 'the Undo button' : key === '#redo' ? 'the Redo button' : key}: "${message}", ` +
+                   `the runner's screen of the first ${left} commands`);
+      }
+      check(JSON.stringify(await storedPicture('UNDO.PIC')) === JSON.stringify(saved),
+            'the undone and redone Save leaves the stored picture byte for byte');
+      // Drawing goes on from there, with the page's keys again.
+      await typeKeys('2');
+      await settled();
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), commandsKeys(all - 2) + '2').frame,
+                 'a new command after the undo draws on');
+      await page.screenshot({ path: path.join(caseFolder, 'page-undo.png') });
+    },
+  },
+  {
+    // Ctrl+Z at a command is undo; at a question it is the program's key,
+    // and Ctrl+Y at a command is redo.
+    name: 'undo-ctrl',
+    run: async () => {
+      await openAndStart();
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await typeKeys('{Enter}666');
+      await settled();
+      await restartedBy(() => page.keyboard.press('Control+z'), 'Undone: move');
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}66').frame, 'Ctrl+Z at a command undoes it');
+      await restartedBy(() => page.keyboard.press('Control+y'), 'Redone: move');
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}666').frame, 'Ctrl+Y at a command redoes it');
+      await typeKeys('c');
+      await settled();
+      await page.evaluate(() => { document.querySelector('#status').textContent = ''; });
+      await typeKeys('{Ctrl+Z}12{Enter}');
+      await settled();
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}666c{Ctrl+Z}12{Enter}').frame,
+                 'Ctrl+Z at the colour\'s question reaches the program');
+      check(await page.locator('#status').textContent() === '', 'and asks for no undo');
+    },
+  },
+  {
+    // A fatal Load (a typo): the report, then the page's go-on panel;
+    // "go on" gives the screen before l, drawing goes on, and a Save after
+    // it stores the runner's picture file.
+    name: 'go-on-report',
+    run: async () => {
+      await openAndStart();
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      const before = '{Enter}666 222 i8{Enter}';
+      await typeKeys(before);
+      await settled();
+      await typeKeys('lNOSUCH{Enter}');
+      await answerReport();
+      const message = await page.locator('#go-on-message').textContent();
+      check(await page.locator('#go-on').isVisible() && /File not found/.test(message) && /go on from before Load NOSUCH/.test(message),
+            'after the report the page offers to go on: ' + JSON.stringify(message));
+      await page.screenshot({ path: path.join(caseFolder, 'page-go-on.png') });
+      await page.click('#go-on-yes');
+      await page.waitForFunction(() => document.querySelector('#go-on').hidden);
+      await settled();
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), before).frame, 'going on gives the screen before l');
+      const after = '444 sAFTER{Enter}2{Enter}';
+      await typeKeys(after);
+      await settled();
+      await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('AFTER.PIC'));
+      const dir = drawingFolder();
+      samePixels(await pageFrame(), runHeadless(dir, before + after).frame, 'drawing goes on after going on');
+      check(JSON.stringify(await storedPicture('AFTER.PIC')) === JSON.stringify(Array.from(fs.readFileSync(path.join(dir, 'pxpic', 'AFTER.PIC')))),
+            'a Save after going on stores the runner\'s picture file');
+    },
+  },
+  {
+    // A q, then go on with Enter: the screen before the q, and drawing goes on.
+    name: 'go-on-quit',
+    run: async () => {
+      await openAndStart();
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await typeKeys('{Enter}666 i8{Enter}q');
+      await page.waitForSelector('#go-on:not([hidden])');
+      await typeKeys('{Enter}');
+      await page.waitForFunction(() => document.querySelector('#go-on').hidden);
+      await settled();
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}666 i8{Enter}').frame, 'going on after q gives the screen before it');
+      await typeKeys('22');
+      await settled();
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}666 i8{Enter}22').frame, 'drawing goes on after the quit');
+      check(!await page.evaluate(() => window.pentra2.ended), 'the program runs on');
+    },
+  },
+  {
+    // Looked at: a picture of twenty commands, ten undone, five redone, lost
+    // with a Load typo, gone on from and saved; a screenshot of each step
+    // (in the case's folder), the last screen and the file the runner's.
+    name: 'undo-walkthrough',
+    run: async () => {
+      await openAndStart();
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      const commands = ['6666', 'i20{Enter}', 'c4{Enter}', '2222', 'i12{Enter}', 'c14{Enter}', '444', '888',
+                        'c9{Enter}', 'i6{Enter}'].flatMap((keys) => (keys.startsWith('i') || keys.startsWith('c') ? [keys] : [...keys]));
+      check(commands.length === 20, `twenty commands (${commands.length})`);
+      const keysOf = (count) => '{Enter}' + commands.slice(0, count).join('');
+      await typeKeys(keysOf(20));
+      await settled();
+      await page.screenshot({ path: path.join(caseFolder, 'walk-1-twenty.png') });
+      for (let i = 0; i < 10; ++i) await restartedBy(() => page.keyboard.press('F9'), 'Undone: ' + ['move', 'circle', 'colour'][
+        commands[19 - i].startsWith('i') ? 1 : commands[19 - i].startsWith('c') ? 2 : 0]);
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), keysOf(10)).frame, 'ten undone: the first ten commands');
+      await page.screenshot({ path: path.join(caseFolder, 'walk-2-undone-ten.png') });
+      for (let i = 0; i < 5; ++i) await restartedBy(() => page.click('#redo'), /^[ic]/.test(commands[10 + i]) ? (commands[10 + i][0] === 'i' ? 'Redone: circle' : 'Redone: colour') : 'Redone: move');
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), keysOf(15)).frame, 'five redone: the first fifteen commands');
+      await page.screenshot({ path: path.join(caseFolder, 'walk-3-redone-five.png') });
+      await typeKeys('lPICTUER{Enter}');
+      await answerReport();
+      await page.screenshot({ path: path.join(caseFolder, 'walk-4-load-typo.png'), fullPage: true });
+      await page.click('#go-on-yes');
+      await page.waitForFunction(() => document.querySelector('#go-on').hidden);
+      await settled();
+      await page.screenshot({ path: path.join(caseFolder, 'walk-5-gone-on.png') });
+      await typeKeys('sPICTURE{Enter}2{Enter}');
+      await settled();
+      await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('PICTURE.PIC'));
+      await page.screenshot({ path: path.join(caseFolder, 'walk-6-saved.png') });
+      const dir = drawingFolder();
+      samePixels(await pageFrame(), runHeadless(dir, keysOf(15) + 'sPICTURE{Enter}2{Enter}').frame, 'gone on and saved: the runner\'s screen');
+      check(JSON.stringify(await storedPicture('PICTURE.PIC')) === JSON.stringify(Array.from(fs.readFileSync(path.join(dir, 'pxpic', 'PICTURE.PIC')))),
+            'the saved picture is the runner\'s file');
+      // WEB_TEST_SHOTS=FOLDER keeps them past a passing run.
+      if (process.env.WEB_TEST_SHOTS) fs.cpSync(caseFolder, process.env.WEB_TEST_SHOTS, { recursive: true });
+    },
+  },
+  {
+    // Measured, not passed or failed: an undo on a journal of 10,000 keys,
+    // F9 to the next frame on the canvas.
+    name: 'undo-measure',
+    run: async () => {
+      await openAndStart();
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await typeKeys('{Enter}');
+      await settled();
+      await page.evaluate(() => {
+        const canvas = document.querySelector('#screen');
+        for (let i = 1; i < 10000; ++i) {
+          const key = i % 2 ? '6' : '4';
+          for (const type of ['keydown', 'keyup']) {
+            canvas.dispatchEvent(new KeyboardEvent(type, { code: 'Digit' + key, key, bubbles: true }));
+          }
+        }
+      });
+      await settled();
+      const [newest] = await until(() => window.pentra2.journals().then((list) => list[0].size >= 20000 && list));
+      console.log(`measure: the journal holds ${newest.size} bytes`);
+      await page.evaluate(() => document.addEventListener('keydown', (e) => { window.lastKeyAt = e.timeStamp; }, true));
+      const times = [];
+      for (let i = 0; i < 5; ++i) {
+        const before = await page.evaluate(() => window.pentra2.presented().count);
+        await page.keyboard.press('F9');
+        times.push(await page.evaluate((count) => new Promise((resolve) => {
+          const look = () => (window.pentra2.presented().count > count
+            ? resolve(window.pentra2.presented().at - window.lastKeyAt) : requestAnimationFrame(look));
+          look();
+        }), before));
+        await settled();
+      }
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}' + '64'.repeat(5000).slice(0, 9999 - 5)).frame,
+                 'five undone on the long journal: the runner\'s screen');
+      times.sort((a, b) => a - b);
+      console.log(`measure: undo on a journal of 10,000 keys, F9 -> next frame: median ${times[2].toFixed(1)} ms, ` +
+                  `min ${times[0].toFixed(1)}, max ${times[4].toFixed(1)} ms (${times.map((t) => t.toFixed(0)).join(' ')})`);
     },
   },
 ];

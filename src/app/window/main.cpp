@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   SdlHost host;
-  WindowRuns runs;
+  UndoRuns runs;
   answerRequests(host, runs);
   const std::filesystem::path startFolder = std::filesystem::current_path();
   // Each run's journal is finished on the program's thread as soon as the

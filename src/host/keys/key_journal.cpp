@@ -259,7 +259,8 @@ void KeyJournal::finish() {
   if (!writeUnwritten()) incomplete_ = true;
 }
 
-// One write per key, so that a crash or a kill of the program loses none.
+// One write per key (unless held), so that a crash or a kill of the program
+// loses none.
 // What a full disk refuses is written before the next key, so the journal
 // goes on whole once there is room again; a key that finds
 // kUnwrittenBytesKept waiting is lost, and so is every one after it (the
@@ -278,7 +279,12 @@ void KeyJournal::write(const std::string& text) {
     return;
   }
   unwritten_ += text;
-  writeUnwritten();
+  if (!held_ || unwritten_.size() >= kHeldBytes) writeUnwritten();
+}
+
+void KeyJournal::holdWrites(bool held) {
+  held_ = held;
+  if (!held_ && !path_.empty()) writeUnwritten();
 }
 
 bool KeyJournal::writeUnwritten() {

@@ -82,6 +82,10 @@ class KeyJournal {
   }
   // The waits after the last key, written when the program has ended.
   void finish();
+  // While held, the keys' lines are written in chunks of up to
+  // kHeldBytes, not one write a key: the keys a replay takes, which
+  // the journal it replays holds already.
+  void holdWrites(bool held);
 
   // "" until the file is made.
   const std::filesystem::path& path() const { return path_; }
@@ -94,6 +98,7 @@ class KeyJournal {
 
   // What a full disk refused, kept to be written before the next key.
   static constexpr std::size_t kUnwrittenBytesKept = 1024 * 1024;
+  static constexpr std::size_t kHeldBytes = 64 * 1024;
 
  private:
   KeyJournal(std::filesystem::path startFolder, std::chrono::system_clock::time_point start);
@@ -110,6 +115,7 @@ class KeyJournal {
   std::filesystem::path path_;
   std::string unwritten_;
   bool incomplete_ = false;
+  bool held_ = false;
   long emptyLooks_ = 0;  // waits since the last key whose next take found nothing
   bool afterWait_ = false;
 };

@@ -133,6 +133,11 @@ std::optional<CommandHistory::Step> CommandHistory::beforeLast() const {
   return Step{command.firstLine, "Gone on from before " + command.name};
 }
 
+void CommandHistory::forget(std::size_t lines) {
+  if (lines < lines_.size()) cutAt(lines);
+  publish();
+}
+
 std::string CommandHistory::script(std::size_t lines) const {
   std::string text;
   for (std::size_t i = 0; i < std::min(lines, lines_.size()); ++i) text += lines_[i];

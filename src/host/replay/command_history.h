@@ -45,6 +45,9 @@ class CommandHistory {
   // Before the command that the run took last (the one that stopped it).
   std::optional<Step> beforeLast() const;
 
+  // The lines from `lines` on are gone (no redo gives them back).
+  void forget(std::size_t lines);
+
   // The first `lines` lines as one key script.
   std::string script(std::size_t lines) const;
   // Lines of an earlier run, with the lines its commands start at, for a

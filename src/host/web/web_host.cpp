@@ -40,8 +40,8 @@ constexpr int kKeyTextSize = 32;
 
 WebHost::WebHost() : epochMs_(emscripten_get_now()) {
   web_sound(sound::kVolume, sound::kRampSeconds, sound::kHighestToneHz, sound::kBellHz, sound::kBellSeconds);
-  speaker.setEntryStarted([](const NoteEntry& entry) {
-    web_tone_log(entry.sounding ? 1 : 0, entry.divisor, entry.ticks);
+  speaker.setEntryStarted([this](const NoteEntry& entry) {
+    if (!replaying()) web_tone_log(entry.sounding ? 1 : 0, entry.divisor, entry.ticks);
   });
 }
 
@@ -97,6 +97,7 @@ void WebHost::takeKeys() {
 }
 
 void WebHost::present() {
+  if (replaying()) return;
   const std::uint64_t changes = frame.changes.load(std::memory_order_acquire);
   if (changes == presented_) return;
   presented_ = changes;
@@ -135,30 +136,50 @@ void WebHost::yieldToPage(bool wakeOnKey) {
 }
 
 // As a wait of the window's key queue, each wait ends with the keys that
-// came in it queued, and tells a key journal that it ended.
+// came in it queued, and tells a key journal that it ended. A run that an
+// undo or redo ends takes no more of the page's keys: they are the next
+// run's.
 void WebHost::waitForInput() {
+  if (closeRequested()) return;
+  if (replaying() && playReplay()) return;
   takeKeys();
   if (keys.empty()) {
     yieldToPage(true);
+    if (closeRequested()) return;
     takeKeys();
   }
   keys.waitEnded();
 }
 
 void WebHost::waitFrame() {
+  if (replaying()) {
+    replayClock_.passFrame(speaker);
+    return;
+  }
   yieldToPage(false);
-  takeKeys();
+  if (!closeRequested()) takeKeys();
 }
 
+// A replay writes nothing.
 void WebHost::writeConsole(std::string_view bytes) {
-  web_console(bytes.data(), static_cast<int>(bytes.size()));
+  if (!replaying()) web_console(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-void WebHost::discardTerminalKeys() { web_clear_keys(); }
+// The page's queued keys are the live run's: a replay leaves them.
+void WebHost::discardTerminalKeys() {
+  if (!replaying()) web_clear_keys();
+}
 
 // A key that types something (not Shift alone, say), read and dropped as
-// the terminal's byte would be.
+// the terminal's byte would be; in a replay, the script's next key.
 void WebHost::waitTerminalKey() {
+  while (replaying()) {
+    if (!playReplay()) break;
+    if (!keys.empty()) {
+      keys.clear();
+      return;
+    }
+  }
   for (;;) {
     for (bool any = true; any;) {
       if (!takePageKey(any).empty()) return;
@@ -167,4 +188,6 @@ void WebHost::waitTerminalKey() {
   }
 }
 
-void WebHost::bell() { web_bell(); }
+void WebHost::bell() {
+  if (!replaying()) web_bell();
+}

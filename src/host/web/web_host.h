@@ -6,10 +6,15 @@
 // (web/host_library.js) does the browser side.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "device/host.h"
 #include "host/key_map/key_map.h"
+#include "host/keys/script_player.h"
+#include "host/replay/run_request.h"
 
 class WebHost : public Host {
  public:
@@ -24,7 +29,23 @@ class WebHost : public Host {
   void discardTerminalKeys() override;
   void waitTerminalKey() override;
   void bell() override;
-  bool closeRequested() const override { return false; }
+  // An undo or redo that ends this run of the program.
+  bool closeRequested() const override { return request_ != RunRequest::Nothing; }
+
+  // Undo and redo (web_replay.cpp): the page asks with its keys and
+  // buttons (requestRestart); a live run ends at once, and the program's
+  // loop takes the request (takeRequest) and starts the next run.
+  bool requestRestart(RunRequest request);
+  RunRequest takeRequest();
+  // Before the program starts: it takes script's keys first, on a virtual
+  // clock, shown, heard and written nowhere; then live is called, the
+  // screen shown and message told to the page. The page's keys wait in its
+  // queue meanwhile.
+  void replayFirst(const std::string& script, const std::string& message, std::function<void()> live);
+  bool replaying() const { return replay_.has_value(); }
+  // After a stop: the message over the program's last screen and the
+  // page's panel, until the page answers: go on (true) or end.
+  bool askGoOn(const std::vector<std::string>& message);
 
  private:
   // Yields to the browser until the next frame boundary, or until a key
@@ -46,6 +67,10 @@ class WebHost : public Host {
   void takeKeys();
   // Shows the frame buffer on the canvas if it changed.
   void present();
+  // The replay's next step for a program that found no key; false when the
+  // replay is over (the program waits live).
+  bool playReplay();
+  void endReplay();
 
   double epochMs_ = 0;  // frame boundaries are counted from here
   bool clockRunning_ = false;
@@ -55,4 +80,10 @@ class WebHost : public Host {
   std::uint64_t presented_ = ~std::uint64_t{0};
   std::uint64_t changesAtLastWait_ = ~std::uint64_t{0};
   KeyMapState keyMap_;
+  std::optional<ScriptPlayer> replay_;
+  VirtualClock replayClock_;
+  std::function<void()> live_;
+  std::string message_;  // told to the page once the replay is over
+  bool liveRun_ = false;  // a run takes live keys: a request may end it
+  RunRequest request_ = RunRequest::Nothing;
 };

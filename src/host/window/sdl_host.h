@@ -19,6 +19,7 @@
 #include "device/host.h"
 #include "device/plain_console.h"
 #include "host/keys/script_player.h"
+#include "host/replay/run_request.h"
 
 struct SdlState;
 struct SDL_KeyboardEvent;
@@ -53,7 +54,7 @@ class SdlHost : public Host {
   // Ctrl+Z and Ctrl+Y when wantsRequest says so with fromCtrl set (the
   // program waits for a command). A request ends the running program; the
   // program's thread takes it (takeRequest) and starts the next run.
-  enum class Request { Nothing, Undo, Redo };
+  using Request = RunRequest;
   // On the event thread: whether the request is to be made now. Unset: never.
   std::function<bool(Request, bool fromCtrl)> wantsRequest;
   Request takeRequest() { return request_.exchange(Request::Nothing); }

@@ -165,6 +165,22 @@ TEST(KeyJournalTest, EachKeyIsInTheFileAsSoonAsItIsTaken) {
   EXPECT_EQ(second->path().filename(), journalName(start, 2));
 }
 
+// A replay's keys are held and written together once it goes live; from
+// then on each key is written as it is taken again.
+TEST(KeyJournalTest, HeldKeysAreWrittenWhenReleased) {
+  TempFolder folder("journal");
+  auto journal = KeyJournal::start(folder.path(), std::chrono::system_clock::now());
+  ASSERT_TRUE(journal);
+  journal->holdWrites(true);
+  journal->took(KeyEvent{13, scan::Enter}, KeyReader::Wait);
+  journal->took(KeyEvent{'6', 0x07}, KeyReader::Poll);
+  EXPECT_EQ(bytesOf(journal->path()), "");
+  journal->holdWrites(false);
+  EXPECT_EQ(bytesOf(journal->path()), "{Enter}\n6\n");
+  journal->took(KeyEvent{'4', 0x05}, KeyReader::Poll);
+  EXPECT_EQ(bytesOf(journal->path()), "{Enter}\n6\n4\n");
+}
+
 TEST(KeyJournalTest, NoJournalWhereNoneCanBeWritten) {
   TempFolder folder("journal");
   std::ofstream(folder.path() / "PENTRA2.JNL") << "a file, not a folder";

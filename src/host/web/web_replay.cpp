@@ -1,0 +1,78 @@
+// The page host's part in undo, redo and going on after a stop: the
+// requests of the page's keys and buttons, the replay of a run's keys on a
+// virtual clock before the program gets the page's keys, and the panel
+// after a stop.
+#include <emscripten.h>
+
+#include <utility>
+
+#include "host/replay/host_message.h"
+#include "host/web/web_host.h"
+
+// The page's side, in web/host_library.js.
+extern "C" {
+// A message for the page to show for a moment ("Undone: circle").
+void web_message(const char* text);
+// Shows the message (its lines) in the page's panel and returns once the
+// page answers: 1 go on, 0 end.
+int web_ask_go_on(const char* lines);
+}
+
+// Ends the run as a quit does; only a live run, one request at a time.
+bool WebHost::requestRestart(RunRequest request) {
+  if (!liveRun_) return false;
+  liveRun_ = false;
+  request_ = request;
+  return true;
+}
+
+RunRequest WebHost::takeRequest() { return std::exchange(request_, RunRequest::Nothing); }
+
+void WebHost::replayFirst(const std::string& script, const std::string& message, std::function<void()> live) {
+  keys.clear();
+  message_ = message;
+  if (script.empty()) {
+    if (live) live();
+    endReplay();
+    return;
+  }
+  live_ = std::move(live);
+  replay_.emplace(itemsOf(script));
+  replayClock_ = VirtualClock{};
+}
+
+// The queue holds the script's keys alone.
+bool WebHost::playReplay() {
+  KeyEvent key;
+  switch (replay_->step(key)) {
+    case ScriptPlayer::Step::Key:
+      keys.clear();
+      keys.push(key);
+      keys.waitEnded();
+      return true;
+    case ScriptPlayer::Step::Frame:
+      keys.clear();
+      replayClock_.passFrame(speaker);
+      keys.waitEnded();
+      return true;
+    case ScriptPlayer::Step::End: break;
+  }
+  endReplay();
+  return false;
+}
+
+void WebHost::endReplay() {
+  replay_.reset();
+  if (live_) std::exchange(live_, {})();
+  liveRun_ = true;
+  if (!message_.empty()) web_message(std::exchange(message_, {}).c_str());
+}
+
+bool WebHost::askGoOn(const std::vector<std::string>& message) {
+  keys.watch({});
+  drawHostMessage(frame, message);
+  present();
+  std::string lines;
+  for (const std::string& line : message) lines += line + "\n";
+  return web_ask_go_on(lines.c_str()) != 0;
+}

@@ -1,0 +1,43 @@
+// The panel after the program stopped (a report, a break or a quit): the
+// host's message, go on from just before the command that stopped it
+// (Enter) or end (Esc), and the download of the run's key journal.
+// downloadJournal(name): lists.js's.
+'use strict';
+const Pentra2GoOn = function (downloadJournal, canvas) {
+  const panel = document.getElementById('go-on');
+  const journalName = document.getElementById('go-on-journal');
+  let answer = null;  // while asking: answer(goOn)
+
+  function answered(goOn) {
+    if (!answer) return;
+    const told = answer;
+    answer = null;
+    panel.hidden = true;
+    canvas.focus();
+    told(goOn);
+  }
+  document.getElementById('go-on-yes').addEventListener('click', () => answered(true));
+  document.getElementById('go-on-no').addEventListener('click', () => answered(false));
+  document.getElementById('go-on-download').addEventListener('click', () => downloadJournal(journalName.textContent));
+
+  return {
+    // text: the message's lines; journal: the run's journal.
+    ask: (text, journal, answerWith) => {
+      answer = answerWith;
+      document.getElementById('go-on-message').textContent = text.trimEnd();
+      journalName.textContent = journal || '';
+      panel.hidden = false;
+      canvas.focus();
+    },
+    asking: () => answer !== null,
+    // A key on the page while asking: Enter goes on, Esc ends; none reaches the program.
+    key: (event, type) => {
+      if (event.target !== canvas && event.target !== document.body) return;
+      event.preventDefault();
+      if (type !== 1 || event.repeat) return;
+      if (event.code === 'Enter' || event.code === 'NumpadEnter') answered(true);
+      else if (event.code === 'Escape') answered(false);
+    },
+    hide: () => { panel.hidden = true; },
+  };
+};
