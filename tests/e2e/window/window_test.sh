@@ -298,7 +298,8 @@ EOF
 # title is showing (xdotool's windowclose would destroy the window instead).
 start_program closed SDL_AUDIODRIVER=dummy
 mkdir -p "$work/outside"
-for ((t = EPOCHSECONDS - 1; t < EPOCHSECONDS + 20; t++)); do
+first_link=$((EPOCHSECONDS - 1))  # once: the clock may tick during the loop
+for ((t = first_link; t < first_link + 21; t++)); do
   ln -s "$work/outside/$t.png" "$work/closed/pentra2-$(date -d "@$t" +%Y%m%d-%H%M%S).png"
 done
 checks=$((checks + 1))
