@@ -47,3 +47,21 @@ void VirtualClock::passFrame(Speaker& speaker) {
   const std::uint64_t due = frames * timer::kInputHz / (timer::kTickDivisor * timer::kFramesPerSecond);
   for (; ticks < due; ++ticks) speaker.tick();
 }
+
+bool ScriptFeed::next(KeyQueue& keys, Speaker& speaker) {
+  KeyEvent key;
+  switch (player.step(key)) {
+    case ScriptPlayer::Step::Key:
+      keys.clear();
+      keys.push(key);
+      keys.waitEnded();
+      return true;
+    case ScriptPlayer::Step::Frame:
+      keys.clear();
+      clock.passFrame(speaker);
+      keys.waitEnded();
+      return true;
+    case ScriptPlayer::Step::End: break;
+  }
+  return false;
+}

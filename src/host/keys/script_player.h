@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "device/key_queue.h"
 #include "device/speaker.h"
 #include "host/keys/key_script.h"
 
@@ -35,4 +36,16 @@ struct VirtualClock {
   std::uint64_t ticks = 0;
   // One frame passes; the speaker is ticked for it.
   void passFrame(Speaker& speaker);
+};
+
+// A script fed to the program as it looks at the keyboard (a host's replay
+// of a journal): at each look the key queue holds the script's next key
+// alone, or one frame of a wait passes on the script's own clock.
+struct ScriptFeed {
+  explicit ScriptFeed(ScriptItems items) : player(std::move(items)) {}
+  // False at the end of the script, with nothing done.
+  bool next(KeyQueue& keys, Speaker& speaker);
+
+  ScriptPlayer player;
+  VirtualClock clock;
 };

@@ -1,12 +1,11 @@
 #include "host/replay/kept_files.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "device/drive.h"
 #include "host/replay/replay_drive.h"
+#include "host/replay/text_file.h"
 
 namespace fs = std::filesystem;
 
@@ -20,9 +19,7 @@ bool sameFile(const fs::path& a, const fs::path& b) {
   const bool hasA = fs::is_regular_file(a, error);
   if (hasA != fs::is_regular_file(b, error)) return false;
   if (!hasA) return true;
-  std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
-  return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
-                    std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
+  return sameBytes(a, b);
 }
 
 }  // namespace
@@ -43,8 +40,11 @@ KeptFiles::KeptFiles(Folder folder) : folder_(std::move(folder.path)) {
       kept_.insert(entry->path().lexically_relative(folder_).string());
     }
   }
-  std::ifstream list(folder_ / kAbsentList);
-  for (std::string line; std::getline(list, line);) {
+  const std::string list = textOf(folder_ / kAbsentList).value_or("");
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t end = std::min(list.find('\n', at), list.size());
+    const std::string line = list.substr(at, end - at);
+    at = end + 1;
     if (line.empty()) continue;
     kept_.insert(line);
     absent_.insert(line);
@@ -53,7 +53,7 @@ KeptFiles::KeptFiles(Folder folder) : folder_(std::move(folder.path)) {
 
 void KeptFiles::noteAbsent(const std::string& relative) {
   fs::create_directories(folder_);
-  std::ofstream(folder_ / kAbsentList, std::ios::app) << relative << '\n';
+  writeText(folder_ / kAbsentList, relative + '\n', true);
   kept_.insert(relative);
   absent_.insert(relative);
 }

@@ -1,11 +1,15 @@
 #include "host/replay/run_record.h"
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <string_view>
 #include <system_error>
+#include <vector>
+
+#include "device/whole_number.h"
 
 #include "host/keys/key_journal.h"
 #include "host/keys/key_script.h"
+#include "host/replay/text_file.h"
 
 namespace fs = std::filesystem;
 
@@ -21,26 +25,53 @@ std::string recordText(const RunRecord& record) {
   return text + "\n";
 }
 
+namespace {
+
+// The words of a line, split at blanks and tabs.
+std::vector<std::string_view> wordsOf(std::string_view line) {
+  std::vector<std::string_view> words;
+  for (std::size_t at = 0; at < line.size();) {
+    const std::size_t start = line.find_first_not_of(" \t\r", at);
+    if (start == std::string_view::npos) break;
+    const std::size_t end = std::min(line.find_first_of(" \t\r", start), line.size());
+    words.push_back(line.substr(start, end - start));
+    at = end;
+  }
+  return words;
+}
+
+std::optional<std::size_t> countOf(std::string_view word) {
+  const std::optional<long long> value = wholeNumber(word, 0);
+  if (!value) return std::nullopt;
+  return static_cast<std::size_t>(*value);
+}
+
+}  // namespace
+
 std::optional<RunRecord> parseRecord(const std::string& text) {
   RunRecord record;
-  std::istringstream lines(text);
   bool stopped = false;
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string word;
-    words >> word;
-    if (word == "continues") {
-      if (!(words >> record.continues >> record.replayed)) return std::nullopt;
-    } else if (word == "stop") {
-      if (!(words >> record.stop)) return std::nullopt;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::vector<std::string_view> words = wordsOf(std::string_view(text).substr(at, end - at));
+    at = end + 1;
+    if (words.empty()) continue;
+    if (words[0] == "continues") {
+      const std::optional<std::size_t> replayed = words.size() == 3 ? countOf(words[2]) : std::nullopt;
+      if (!replayed) return std::nullopt;
+      record.continues = std::string(words[1]);
+      record.replayed = *replayed;
+    } else if (words[0] == "stop") {
+      if (words.size() != 2) return std::nullopt;
+      record.stop = std::string(words[1]);
       stopped = true;
-    } else if (word == "commands") {
-      for (std::size_t at = 0; words >> at;) {
-        if (at == 0) return std::nullopt;
-        record.commandLines.push_back(at - 1);
+    } else if (words[0] == "commands") {
+      for (std::size_t i = 1; i < words.size(); ++i) {
+        const std::optional<std::size_t> line = countOf(words[i]);
+        if (!line || *line == 0) return std::nullopt;
+        record.commandLines.push_back(*line - 1);
       }
-      if (!words.eof()) return std::nullopt;
-    } else if (!word.empty()) {
+    } else {
       return std::nullopt;
     }
   }
@@ -49,28 +80,17 @@ std::optional<RunRecord> parseRecord(const std::string& text) {
 }
 
 void writeRecord(const fs::path& journal, const RunRecord& record) {
-  std::ofstream(recordPathOf(journal)) << recordText(record);
+  writeText(recordPathOf(journal), recordText(record));
 }
 
-namespace {
-
-std::optional<std::string> fileText(const fs::path& path) {
-  std::ifstream file(path);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-}  // namespace
 
 std::optional<RunRecord> readRecord(const fs::path& journal) {
-  const std::optional<std::string> text = fileText(recordPathOf(journal));
+  const std::optional<std::string> text = textOf(recordPathOf(journal));
   return text ? parseRecord(*text) : std::nullopt;
 }
 
 std::vector<std::string> readJournalKeyLines(const fs::path& journal) {
-  return journalKeyLines(fileText(journal).value_or(""));
+  return journalKeyLines(textOf(journal).value_or(""));
 }
 
 std::size_t resumeLines(const std::optional<RunRecord>& record, std::size_t keyLines) {

@@ -15,7 +15,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
-#include <iostream>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <set>
@@ -152,7 +152,7 @@ int runWithUndo(RunHost& host, UndoRuns& runs, const std::filesystem::path& star
       try {
         drive.emplace(startFolder, from.kept);
       } catch (const fs::filesystem_error& failure) {
-        std::cerr << "pentra2: cannot replay the keys: " << failure.what() << "\n";
+        std::fprintf(stderr, "pentra2: cannot replay the keys: %s\n", failure.what());
         break;
       }
     }

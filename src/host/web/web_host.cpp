@@ -153,7 +153,7 @@ void WebHost::waitForInput() {
 
 void WebHost::waitFrame() {
   if (replaying()) {
-    replayClock_.passFrame(speaker);
+    replay_->clock.passFrame(speaker);
     return;
   }
   yieldToPage(false);

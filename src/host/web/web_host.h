@@ -80,8 +80,7 @@ class WebHost : public Host {
   std::uint64_t presented_ = ~std::uint64_t{0};
   std::uint64_t changesAtLastWait_ = ~std::uint64_t{0};
   KeyMapState keyMap_;
-  std::optional<ScriptPlayer> replay_;
-  VirtualClock replayClock_;
+  std::optional<ScriptFeed> replay_;
   std::function<void()> live_;
   std::string message_;  // told to the page once the replay is over
   bool liveRun_ = false;  // a run takes live keys: a request may end it

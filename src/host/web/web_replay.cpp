@@ -38,25 +38,11 @@ void WebHost::replayFirst(const std::string& script, const std::string& message,
   }
   live_ = std::move(live);
   replay_.emplace(itemsOf(script));
-  replayClock_ = VirtualClock{};
 }
 
 // The queue holds the script's keys alone.
 bool WebHost::playReplay() {
-  KeyEvent key;
-  switch (replay_->step(key)) {
-    case ScriptPlayer::Step::Key:
-      keys.clear();
-      keys.push(key);
-      keys.waitEnded();
-      return true;
-    case ScriptPlayer::Step::Frame:
-      keys.clear();
-      replayClock_.passFrame(speaker);
-      keys.waitEnded();
-      return true;
-    case ScriptPlayer::Step::End: break;
-  }
+  if (replay_->next(keys, speaker)) return true;
   endReplay();
   return false;
 }

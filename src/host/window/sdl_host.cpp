@@ -158,7 +158,7 @@ void SdlHost::waitForInput() {
 
 void SdlHost::waitFrame() {
   if (replaying_) {
-    replayClock_.passFrame(speaker);
+    replay_->clock.passFrame(speaker);
     return;
   }
   programWaits();

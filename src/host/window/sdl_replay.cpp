@@ -75,7 +75,6 @@ void SdlHost::replayFirst(const std::string& script, const std::string& message,
   }
   live_ = std::move(live);
   replay_.emplace(itemsOf(script));
-  replayClock_ = VirtualClock{};
   if (sdl_->audio.device != 0) SDL_PauseAudioDevice(sdl_->audio.device, 1);
   replaying_ = true;
 }
@@ -83,20 +82,7 @@ void SdlHost::replayFirst(const std::string& script, const std::string& message,
 // The queue holds the script's keys alone: a key the event thread pushed
 // just as the run began is dropped.
 bool SdlHost::playReplay() {
-  KeyEvent key;
-  switch (replay_->step(key)) {
-    case ScriptPlayer::Step::Key:
-      keys.clear();
-      keys.push(key);
-      keys.waitEnded();
-      return true;
-    case ScriptPlayer::Step::Frame:
-      keys.clear();
-      replayClock_.passFrame(speaker);
-      keys.waitEnded();
-      return true;
-    case ScriptPlayer::Step::End: break;
-  }
+  if (replay_->next(keys, speaker)) return true;
   endReplay();
   return false;
 }
