@@ -87,6 +87,19 @@ struct Bench {
   // the same drawing.
   void restoreDrawing() { host.frame.pixels = drawing; }
 
+  // Times run over the state's iterations, each from the same drawing (its
+  // restoring not timed), counting allocations from the first.
+  template <typename Run>
+  void timeFromDrawing(benchmark::State& state, Run run) {
+    allocations = 0;
+    for (auto _ : state) {
+      state.PauseTiming();
+      restoreDrawing();
+      state.ResumeTiming();
+      run();
+    }
+  }
+
   fs::path pictureFile() const { return drive.path() / "pxpic" / "BENCH.PIC"; }
 };
 
@@ -134,14 +147,10 @@ void BM_ReloadPicture(benchmark::State& state) {
 void BM_SaveAndReload(benchmark::State& state) {
   Bench bench;
   const SaveBox box = boxOf(state);
-  allocations = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    bench.restoreDrawing();
-    state.ResumeTiming();
+  bench.timeFromDrawing(state, [&] {
     writePicture(bench.dev, kPicture, box);
     benchmark::DoNotOptimize(readPicture(bench.dev, "pxpic\\bench.pic"));
-  }
+  });
   reportLines(state, box, fs::file_size(bench.pictureFile()));
 }
 
@@ -243,13 +252,7 @@ void BM_Minimal512SaveAndReload(benchmark::State& state) {
     minimal.save(path.c_str(), box);
     minimal.reload(path.c_str());
   };
-  allocations = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    bench.restoreDrawing();
-    state.ResumeTiming();
-    saveAndReload();
-  }
+  bench.timeFromDrawing(state, saveAndReload);
   state.counters["calls/run"] = static_cast<double>(minimal.calls()) / static_cast<double>(state.iterations());
   reportLines(state, box, fs::file_size(bench.pictureFile()));
   requireSameWork(state, bench, box, saveAndReload);
@@ -270,13 +273,7 @@ void BM_PlainCSaveAndReload(benchmark::State& state) {
     calls = plain_save(path.c_str(), temporary.c_str(), &bounds, bench.host.frame.pixels.data());
     calls += plain_reload(path.c_str(), bench.host.frame.pixels.data());
   };
-  allocations = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    bench.restoreDrawing();
-    state.ResumeTiming();
-    saveAndReload();
-  }
+  bench.timeFromDrawing(state, saveAndReload);
   state.counters["calls/run"] = static_cast<double>(calls);
   reportLines(state, box, fs::file_size(bench.pictureFile()));
   requireSameWork(state, bench, box, saveAndReload);
