@@ -6,6 +6,12 @@
 #include <cstdint>
 #include <string_view>
 
+// The character codes (KeyEvent::code) of the keys that type a control
+// character.
+namespace code {
+inline constexpr std::uint8_t Backspace = 8, Tab = 9, Enter = 13, Esc = 27;
+}  // namespace code
+
 namespace scan {
 
 inline constexpr std::uint8_t Esc = 0x01, Backspace = 0x0E, Tab = 0x0F, Enter = 0x1C, Space = 0x39;
@@ -49,10 +55,10 @@ inline constexpr std::array<KeyRow, 5> kKeyRows{{
 // Shift): the printable ones, Backspace, Tab, Enter and Esc; 0 for any other byte.
 constexpr std::uint8_t ofCharacter(std::uint8_t character) {
   switch (character) {
-    case 8: return Backspace;
-    case 9: return Tab;
-    case 13: return Enter;
-    case 27: return Esc;
+    case code::Backspace: return Backspace;
+    case code::Tab: return Tab;
+    case code::Enter: return Enter;
+    case code::Esc: return Esc;
   }
   for (const KeyRow& row : kKeyRows) {
     for (std::string_view keys : {row.plain, row.shifted}) {

@@ -4,12 +4,10 @@
 #include <utility>
 #include <variant>
 
+#include "device/scan_codes.h"
 #include "host/keys/key_script.h"
 
 namespace {
-
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kBackspace = 8;
 
 // The commands that ask for a name, which their own name shows.
 bool asksName(const KeyEvent& key) { return key.code == 's' || key.code == 'l' || key.code == 'L'; }
@@ -94,10 +92,10 @@ void CommandHistory::nameCommand(Command& command, const KeyEvent& key) {
 
 // A key taken at a question of a command that shows a name: a letter of it.
 void CommandHistory::nameOn(Command& command, const KeyEvent& key) {
-  if (key.code == kEnter) {
+  if (key.code == code::Enter) {
     command.named = true;
     if (command.name.back() == ' ') command.name.pop_back();
-  } else if (key.code == kBackspace) {
+  } else if (key.code == code::Backspace) {
     if (command.name.back() != ' ') command.name.pop_back();
   } else if (key.code > 32 && key.code < 127) {
     command.name += char(key.code);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "device/drive.h"
+#include "device/whole_number.h"
 #include "host/replay/replay_drive.h"
 #include "host/replay/text_file.h"
 
@@ -66,10 +67,8 @@ std::vector<std::size_t> KeptFiles::stateLines() const {
   std::vector<std::size_t> lines;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder_ / kStates, error)) {
-    const std::string name = entry.path().filename().string();
-    if (!name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      lines.push_back(std::stoul(name));
-    }
+    const std::optional<long long> line = wholeNumber(entry.path().filename().string(), 0);
+    if (line) lines.push_back(static_cast<std::size_t>(*line));
   }
   return lines;
 }

@@ -3,16 +3,11 @@
 // before the program gets the keyboard, and the message after a stop.
 #include <utility>
 
+#include "device/scan_codes.h"
 #include "host/replay/host_message.h"
 #include "host/window/sdl_host.h"
 #include "host/window/sdl_state.h"
 
-namespace {
-
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEscape = 27;
-
-}  // namespace
 
 bool SdlHost::onReplayKey(const SDL_KeyboardEvent& key) {
   const SdlState& s = *sdl_;
@@ -130,8 +125,8 @@ bool SdlHost::askGoOn(const std::vector<std::string>& message) {
   for (;;) {
     if (closeRequested()) return answered(false);
     if (std::optional<KeyEvent> key = keys.take()) {
-      if (key->code == kEnter) return answered(true);
-      if (key->code == kEscape) return answered(false);
+      if (key->code == code::Enter) return answered(true);
+      if (key->code == code::Esc) return answered(false);
       continue;
     }
     keys.waitUntil(nextFrame());
