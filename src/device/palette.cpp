@@ -67,12 +67,13 @@ const std::array<Rgb6, 256>& defaultPalette() {
   return palette;
 }
 
+Rgb8 eightBitColour(const Rgb6& colour) {
+  return Rgb8{static_cast<std::uint8_t>(eightBitLevel(colour.r)), static_cast<std::uint8_t>(eightBitLevel(colour.g)),
+              static_cast<std::uint8_t>(eightBitLevel(colour.b))};
+}
+
 std::array<Rgb8, 256> eightBitPalette(const std::array<Rgb6, 256>& palette) {
   std::array<Rgb8, 256> colours{};
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    colours[i] = Rgb8{static_cast<std::uint8_t>(eightBitLevel(palette[i].r)),
-                      static_cast<std::uint8_t>(eightBitLevel(palette[i].g)),
-                      static_cast<std::uint8_t>(eightBitLevel(palette[i].b))};
-  }
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = eightBitColour(palette[i]);
   return colours;
 }

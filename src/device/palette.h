@@ -21,6 +21,7 @@ struct Rgb8 {
   bool operator==(const Rgb8&) const = default;
 };
 
-// Each entry of a palette of 6-bit levels in the 8-bit levels that show it
-// (eightBitLevel).
+// A colour of 6-bit levels in the 8-bit levels that show it (eightBitLevel).
+Rgb8 eightBitColour(const Rgb6& colour);
+// Each entry of a palette of 6-bit levels in the 8-bit levels that show it.
 std::array<Rgb8, 256> eightBitPalette(const std::array<Rgb6, 256>& palette);

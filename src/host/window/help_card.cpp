@@ -9,10 +9,7 @@
 namespace {
 
 // The card's colours, the program's own standard ones.
-Rgb8 standard(int index) {
-  const Rgb6 c = standardColours()[std::size_t(index)];
-  return Rgb8{std::uint8_t(eightBitLevel(c.r)), std::uint8_t(eightBitLevel(c.g)), std::uint8_t(eightBitLevel(c.b))};
-}
+Rgb8 standard(int index) { return eightBitColour(standardColours()[std::size_t(index)]); }
 const Rgb8 kBackground = standard(1);  // blue
 const Rgb8 kEdge = standard(7);        // light grey
 const Rgb8 kHeading = standard(14);    // yellow
