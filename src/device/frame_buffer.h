@@ -97,16 +97,20 @@ struct FrameSnapshot {
   std::uint64_t changes = 0;
 };
 
-inline FrameSnapshot snapshotOf(const FrameBuffer& frame) {
-  std::lock_guard guard(frame.lock);
+// The copy, made by a caller that holds the frame's lock.
+inline FrameSnapshot lockedSnapshotOf(const FrameBuffer& frame) {
   return FrameSnapshot{frame.mode, frame.width, frame.height, frame.pixels, frame.palette,
                        frame.changes.load(std::memory_order_acquire)};
+}
+
+inline FrameSnapshot snapshotOf(const FrameBuffer& frame) {
+  std::lock_guard guard(frame.lock);
+  return lockedSnapshotOf(frame);
 }
 
 // The copy if nobody holds the frame (lockIfFree).
 inline std::optional<FrameSnapshot> snapshotIfFree(const FrameBuffer& frame) {
   const std::unique_lock guard = lockIfFree(frame);
   if (!guard) return std::nullopt;
-  return FrameSnapshot{frame.mode, frame.width, frame.height, frame.pixels, frame.palette,
-                       frame.changes.load(std::memory_order_acquire)};
+  return lockedSnapshotOf(frame);
 }

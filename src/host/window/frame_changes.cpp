@@ -35,11 +35,7 @@ std::optional<FrameChanges> takeChanges(const FrameBuffer& frame, FrameSnapshot&
   shown.changes = frame.changes.load(std::memory_order_acquire);
   if (shown.mode != frame.mode || shown.width != frame.width || shown.height != frame.height ||
       shown.palette != frame.palette || shown.pixels.size() != frame.pixels.size()) {
-    shown.mode = frame.mode;
-    shown.width = frame.width;
-    shown.height = frame.height;
-    shown.pixels = frame.pixels;
-    shown.palette = frame.palette;
+    shown = lockedSnapshotOf(frame);
     return everything(frame.width, frame.height);
   }
   FrameChanges changes;
