@@ -20,6 +20,7 @@
 #include "convert/host_data_file.h"
 #include "convert/scaled_rows.h"
 #include "device/palette.h"
+#include "device/row_difference.h"
 #include "device/program.h"
 #include "device/whole_number.h"
 #include "editor/editor.h"
@@ -81,11 +82,9 @@ class FrameCollector {
       const std::uint8_t* now = screen.pixels.data() + y * width;
       const std::uint8_t* before = last_.data() + y * width;
       if (std::memcmp(now, before, width) == 0) continue;
-      const auto first = std::mismatch(now, now + width, before).first - now;
-      auto last = static_cast<std::ptrdiff_t>(width) - 1;
-      while (now[last] == before[last]) --last;
-      left = std::min(left, static_cast<int>(first));
-      right = std::max(right, static_cast<int>(last));
+      const ColumnRange columns = differingColumns(now, before, screen.width);
+      left = std::min(left, columns.left);
+      right = std::max(right, columns.right - 1);
       top = std::min(top, y);
       bottom = y;
     }

@@ -3,31 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-// Rows are compared eight bytes at a time until a word differs.
-using Word = std::uint64_t;
-
-Word wordAt(const std::uint8_t* bytes) {
-  Word word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-// The columns [left, right) where two rows of `width` pixels differ, of
-// which at least one does.
-ScreenArea differingColumns(const std::uint8_t* now, const std::uint8_t* copy, int width, int y) {
-  constexpr int kWord = sizeof(Word);
-  int left = 0;
-  while (left + kWord <= width && wordAt(now + left) == wordAt(copy + left)) left += kWord;
-  while (now[left] == copy[left]) ++left;
-  int right = width;
-  while (right - kWord >= left && wordAt(now + right - kWord) == wordAt(copy + right - kWord)) right -= kWord;
-  while (now[right - 1] == copy[right - 1]) --right;
-  return ScreenArea{left, y, right, y + 1};
-}
-
-}  // namespace
+#include "device/row_difference.h"
 
 std::optional<FrameChanges> takeChanges(const FrameBuffer& frame, FrameSnapshot& shown) {
   const std::unique_lock guard = lockIfFree(frame);
@@ -44,7 +20,8 @@ std::optional<FrameChanges> takeChanges(const FrameBuffer& frame, FrameSnapshot&
     const std::uint8_t* now = frame.pixels.data() + y * rowBytes;
     std::uint8_t* copy = shown.pixels.data() + y * rowBytes;
     if (std::memcmp(now, copy, rowBytes) == 0) continue;
-    const ScreenArea row = differingColumns(now, copy, frame.width, y);
+    const ColumnRange columns = differingColumns(now, copy, frame.width);
+    const ScreenArea row{columns.left, y, columns.right, y + 1};
     std::memcpy(copy + row.left, now + row.left, std::size_t(row.right - row.left));
     if (!changes.areas.empty() && changes.areas.back().bottom == y) {
       ScreenArea& run = changes.areas.back();
