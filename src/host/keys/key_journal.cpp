@@ -117,9 +117,10 @@ void removeCompanions(const fs::path& journal) {
 
 // A first run's journal and every journal that goes on from it, directly
 // or through others (an undo, a redo, going on after a stop): retention
-// keeps or removes it whole. Every journal of it replays alone, but an
-// older one holds what an undo took back (and a run that crashed right
-// after an undo holds nothing of it), so none of it is thinned out.
+// keeps or removes it whole. None of it is thinned out: a newer journal
+// replays only what its run kept, so the commands an undo took back are in
+// the older ones alone, the only way back to them once the run that could
+// redo them is gone (closed, or crashed right after the undo).
 struct Chain {
   std::vector<std::size_t> journals;  // in journalsIn's list, oldest first
   std::uint64_t bytes = 0;
