@@ -4,11 +4,16 @@
 // records: those between two yields of the program (one frame at most) as
 // one, or those made while the last record was being stored, so a stored
 // journal is never rewritten while it grows and a reload or a crash of the
-// tab loses only the keys whose record was not stored yet.
+// tab loses only the keys whose record was not stored yet. Beside each
+// journal its run's record ("<journal>.run", src/host/keys/run_record.h) is
+// stored whole, so that the next start's retention still sees which
+// journals go on from which and keeps or removes them together.
 'use strict';
 // transaction(storeName, mode, work): the page's transaction of its store.
 const Pentra2Journals = function (folder, transaction) {
   const kStore = 'journals';
+  const kJournal = '.keys';
+  const kRecord = '.keys.run';
   const pending = new Map();  // journal name -> byte arrays written, not stored yet
   const records = new Map();  // journal name -> records stored in this visit
   const sizes = new Map();    // journal name -> bytes stored
@@ -41,8 +46,9 @@ const Pentra2Journals = function (folder, transaction) {
     return done;
   }
 
-  // Every stored journal, oldest first (the names start with the time).
-  function stored() {
+  // Every stored journal and record, oldest first (the names start with
+  // the time).
+  function storedFiles() {
     return later('readonly', (store) => ({ keys: store.getAllKeys(), values: store.getAll() }))
       .then(({ keys, values }) => {
         const parts = new Map();
@@ -53,10 +59,15 @@ const Pentra2Journals = function (folder, transaction) {
         sizes.clear();
         return [...parts].map(([name, list]) => {
           const bytes = joined(list);
-          sizes.set(name, bytes.length);
+          if (name.endsWith(kJournal)) sizes.set(name, bytes.length);
           return { name, bytes, records: list.length };
         });
       });
+  }
+
+  // Every stored journal, oldest first.
+  function stored() {
+    return storedFiles().then((files) => files.filter(({ name }) => name.endsWith(kJournal)));
   }
 
   function scheduleFlush() {
@@ -109,7 +120,26 @@ const Pentra2Journals = function (folder, transaction) {
   // its kept files, a replay's scratch drive), which undo needs only while
   // the page runs the program.
   function isJournal(fs, node) {
-    return node && node.parent && node.name.endsWith('.keys') && fs.getPath(node.parent) === folder;
+    return inFolder(fs, node) && node.name.endsWith(kJournal);
+  }
+
+  // A run's record beside its journal, written whole when the run ends.
+  function isRecord(fs, node) {
+    return inFolder(fs, node) && node.name.endsWith(kRecord);
+  }
+
+  function inFolder(fs, node) {
+    return node && node.parent && fs.getPath(node.parent) === folder;
+  }
+
+  // The record as it is now, stored in place of what was stored of it.
+  function storeRecord(fs, node) {
+    const name = node.name;
+    const bytes = fs.readFile(fs.getPath(node));
+    later('readwrite', (store) => {
+      store.delete(rangeOf(name));
+      store.put(bytes, [name, 0]);
+    }).catch(() => {});
   }
 
   // Removes path: a file, a link, or a folder with all it holds.
@@ -135,6 +165,8 @@ const Pentra2Journals = function (folder, transaction) {
         if (!pending.has(name)) pending.set(name, []);
         pending.get(name).push(new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length).slice());
         scheduleFlush();
+      } else if (mirroring && isRecord(fs, stream.node)) {
+        storeRecord(fs, stream.node);
       }
       return result;
     };
@@ -145,19 +177,25 @@ const Pentra2Journals = function (folder, transaction) {
         node = fs.lookupPath(path).node;
       } catch (e) {}
       const result = unlink.apply(this, arguments);
-      if (mirroring && isJournal(fs, node)) remove(node.name);
+      if (mirroring && (isJournal(fs, node) || isRecord(fs, node))) remove(node.name);
       return result;
     };
   }
 
   // The drive's journal folder as stored, before a run (kept: the program
   // then removes the old ones and adds its own), or emptied. A journal
-  // stored write by write is joined into one record here, once.
+  // stored write by write is joined into one record here, once; a run's
+  // record whose journal is gone is removed.
   async function restore(fs, kept) {
-    const journals = await stored();
-    const scattered = journals.filter((journal) => journal.records > 1);
-    if (scattered.length > 0) {
+    const files = await storedFiles();
+    const names = new Set(files.map(({ name }) => name));
+    const journalOf = (record) => record.slice(0, record.length - kRecord.length) + kJournal;
+    const orphans = files.filter(({ name }) => name.endsWith(kRecord) && !names.has(journalOf(name)));
+    const restored = files.filter((file) => !orphans.includes(file));
+    const scattered = restored.filter((file) => file.records > 1);
+    if (scattered.length > 0 || orphans.length > 0) {
       await later('readwrite', (store) => {
+        for (const { name } of orphans) store.delete(rangeOf(name));
         for (const { name, bytes } of scattered) {
           store.delete(rangeOf(name));
           store.put(bytes, [name, 0]);
@@ -171,7 +209,7 @@ const Pentra2Journals = function (folder, transaction) {
     } else if (kept) {
       fs.mkdirTree(folder);
     }
-    if (kept) for (const { name, bytes } of journals) fs.writeFile(folder + '/' + name, bytes);
+    if (kept) for (const { name, bytes } of restored) fs.writeFile(folder + '/' + name, bytes);
   }
 
   return {

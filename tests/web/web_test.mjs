@@ -767,6 +767,43 @@ const cases = [
     },
   },
   {
+    // A drawing lost to a q in an earlier visit, then 25 moves and 21 undos:
+    // the runs of the session count as one for the last 20, in this visit
+    // and at the next start (their records are stored with them).
+    name: 'journals-chained',
+    run: async () => {
+      const lost = '2000-01-01_00-00-00.keys';
+      await page.goto(url);
+      await page.waitForFunction(() => window.pentra2 && document.querySelector('#journal-list').childNodes.length > 0);
+      await page.evaluate((name) => new Promise((resolve, reject) => {
+        const open = indexedDB.open('pentra2');
+        open.onsuccess = () => {
+          const tx = open.result.transaction('journals', 'readwrite');
+          tx.objectStore('journals').put(new TextEncoder().encode('{Enter}666 q\n'), [name, 0]);
+          tx.oncomplete = () => { open.result.close(); resolve(); };
+          tx.onerror = () => reject(tx.error);
+        };
+      }), lost);
+      await page.click('#start');
+      await page.evaluate(() => window.pentra2.started);
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await typeKeys('{Enter}' + '6'.repeat(25));
+      await settled();
+      for (let undo = 0; undo < 21; ++undo) await restartedBy(() => page.keyboard.press('F9'), 'Undone: move');
+      const session = await until(() => window.pentra2.journals().then((list) => list.length === 23 && list));
+      check(session.some((journal) => journal.name === lost), 'after 21 undos the journal of the earlier visit is kept');
+      await page.reload();
+      await page.waitForFunction(() => window.pentra2 && document.querySelector('#journal-list').childNodes.length > 0);
+      await page.click('#start');
+      await page.evaluate(() => window.pentra2.started);
+      await typeKeys('{Enter}');
+      const next = await until((before) => window.pentra2.journals().then((list) => list.length !== before && list), session.length);
+      const names = next.map((journal) => journal.name);
+      check(names.length === 24 && session.every((journal) => names.includes(journal.name)),
+            'at the next start the session is still one: every journal kept, ' + names.length + ' of 24');
+    },
+  },
+  {
     // The tab reloaded in the middle of a run, once its last keys are
     // stored: its journal holds every key.
     name: 'journal-reload',

@@ -10,7 +10,7 @@
 #include "app/shared/cli_options.h"
 #include "app/window/window_runs.h"
 #include "device/drive.h"
-#include "host/replay/run_record.h"
+#include "host/keys/run_record.h"
 #include "host/window/sdl_host.h"
 
 namespace {

@@ -9,12 +9,15 @@
 #include <cctype>
 #include <cerrno>
 #include <ctime>
+#include <map>
+#include <numeric>
 #include <utility>
 #include <vector>
 
 #include "device/descriptor.h"
 #include "device/whole_number.h"
 #include "host/keys/key_script.h"
+#include "host/keys/run_record.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +53,7 @@ struct JournalFile {
   int attempt = 1;
   bool running = false;  // its writer holds its lock
   Descriptor fd{-1};     // holds the lock while not running
+  std::string continues;  // the journal its run went on from, as its record says
 };
 
 // "-12" of "..._15-04-05-12.keys" is 12; a name without it is 1.
@@ -69,6 +73,16 @@ bool writtenBefore(const JournalFile& a, const JournalFile& b) {
   return a.attempt < b.attempt;
 }
 
+// The journal the run of journal went on from, as the record beside it
+// says; "" for a first run, a run without a record (one that is running, or
+// crashed) and a record that is no file.
+std::string continuedJournal(const fs::path& journal) {
+  struct stat info {};
+  if (lstat(recordPathOf(journal).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "";
+  const std::optional<RunRecord> record = readRecord(journal);
+  return record ? record->continues : "";
+}
+
 // The regular files of folder with a journal's name, oldest first, each
 // locked unless its writer holds the lock.
 std::vector<JournalFile> journalsIn(const fs::path& folder) {
@@ -86,41 +100,98 @@ std::vector<JournalFile> journalsIn(const fs::path& folder) {
     journal.size = static_cast<std::uint64_t>(info.st_size);
     journal.written = info.st_mtim;
     journal.running = flock(journal.fd.fd, LOCK_EX | LOCK_NB) != 0;
+    journal.continues = continuedJournal(journal.path);
     found.push_back(std::move(journal));
   }
   std::sort(found.begin(), found.end(), writtenBefore);
   return found;
 }
 
-// What a host keeps beside a journal: "<journal>.run" and the folder
-// "<journal>.before" (host/replay/run_record.h, kept_files.h).
+// What a host keeps beside a journal: its record (run_record.h) and the
+// folder "<journal>.before" (host/replay/kept_files.h).
 void removeCompanions(const fs::path& journal) {
   std::error_code ignored;
-  fs::remove(journal.string() + ".run", ignored);
+  fs::remove(recordPathOf(journal), ignored);
   fs::remove_all(journal.string() + ".before", ignored);
+}
+
+// A first run's journal and every journal that goes on from it, directly
+// or through others (an undo, a redo, going on after a stop): retention
+// keeps or removes it whole. None of it is thinned out: a newer journal
+// replays only what its run kept, so the commands an undo took back are in
+// the older ones alone, the only way back to them once the run that could
+// redo them is gone (closed, or crashed right after the undo).
+struct Chain {
+  std::vector<std::size_t> journals;  // in journalsIn's list, oldest first
+  std::uint64_t bytes = 0;
+  bool running = false;
+};
+
+// The chains of journals (oldest first), oldest first by their newest
+// journal. A journal whose record names one that is gone (or none) starts
+// a chain; records that name each other in a ring make one chain.
+std::vector<Chain> chainsOf(const std::vector<JournalFile>& journals) {
+  std::map<std::string, std::size_t> byName;
+  for (std::size_t i = 0; i < journals.size(); ++i) byName[journals[i].path.filename().string()] = i;
+  std::vector<std::size_t> joined(journals.size());  // each journal's link towards its chain's one
+  std::iota(joined.begin(), joined.end(), 0);
+  const auto chainOf = [&](std::size_t i) {
+    while (joined[i] != i) i = joined[i] = joined[joined[i]];
+    return i;
+  };
+  for (std::size_t i = 0; i < journals.size(); ++i) {
+    const auto earlier = byName.find(journals[i].continues);
+    if (earlier != byName.end()) joined[chainOf(i)] = chainOf(earlier->second);
+  }
+  std::vector<Chain> chains;
+  std::map<std::size_t, std::size_t> chainAt;  // a chain's one journal -> its place in chains
+  for (std::size_t i = 0; i < journals.size(); ++i) {
+    const auto [at, added] = chainAt.try_emplace(chainOf(i), chains.size());
+    if (added) chains.emplace_back();
+    Chain& chain = chains[at->second];
+    chain.journals.push_back(i);
+    chain.bytes += journals[i].size;
+    chain.running = chain.running || journals[i].running;
+  }
+  std::sort(chains.begin(), chains.end(),
+            [](const Chain& a, const Chain& b) { return a.journals.back() < b.journals.back(); });
+  return chains;
+}
+
+// Removes journal and its companions, if it is still the file that was
+// locked (the name may have been given to another).
+bool removeJournal(const JournalFile& journal) {
+  struct stat locked {}, named {};
+  if (fstat(journal.fd.fd, &locked) != 0 || lstat(journal.path.c_str(), &named) != 0 ||
+      locked.st_ino != named.st_ino || locked.st_dev != named.st_dev) {
+    return false;
+  }
+  if (unlink(journal.path.c_str()) != 0) return false;
+  removeCompanions(journal.path);
+  return true;
 }
 
 // removeOldJournals with the folder's lock held.
 void removeOldJournalsLocked(const fs::path& folder, std::size_t keep, std::uint64_t maxBytes) {
-  std::vector<JournalFile> journals = journalsIn(folder);
-  std::size_t count = journals.size();
+  const std::vector<JournalFile> journals = journalsIn(folder);
+  const std::vector<Chain> chains = chainsOf(journals);
+  std::size_t count = chains.size();
   std::uint64_t bytes = 0;
-  for (const JournalFile& journal : journals) bytes += journal.size;
-  for (const JournalFile& journal : journals) {
+  for (const Chain& chain : chains) bytes += chain.bytes;
+  for (const Chain& chain : chains) {
     if (count + 1 <= keep && bytes <= maxBytes) break;
-    // The newest goes only to make room in number: a journal too large
+    // The newest goes only to make room in number: a chain too large
     // alone is the one a rescue wants.
-    if (journal.running || (&journal == &journals.back() && count + 1 <= keep)) continue;
-    // Still the file that was locked: the name may have been given to another.
-    struct stat locked {}, named {};
-    if (fstat(journal.fd.fd, &locked) != 0 || lstat(journal.path.c_str(), &named) != 0 ||
-        locked.st_ino != named.st_ino || locked.st_dev != named.st_dev) {
-      continue;
+    if (chain.running || (&chain == &chains.back() && count + 1 <= keep)) continue;
+    bool whole = true;
+    for (std::size_t i : chain.journals) {
+      if (removeJournal(journals[i])) {
+        bytes -= journals[i].size;
+      } else {
+        whole = false;
+      }
     }
-    if (unlink(journal.path.c_str()) != 0) continue;
-    removeCompanions(journal.path);
-    --count;
-    bytes -= journal.size;
+    if (whole) --count;
   }
 }
 

@@ -43,13 +43,17 @@ std::string journalName(std::chrono::system_clock::time_point start, int attempt
 // Exactly the names journalName gives: the only files retention removes.
 bool isJournalName(std::string_view name);
 
-// Removes the oldest journals of folder (each with what a host keeps beside
-// it: "<journal>.run", "<journal>.before/") until at most keep - 1 are left whose
-// sizes add up to at most maxBytes (but the newest, whatever its size),
-// making room for one more. Oldest is by
-// the time each file was last written (the clock's, whatever the time zone),
-// not by its name. A journal a running program writes (it holds a lock on
-// it) is never removed; other files are never touched.
+// Removes the oldest chains of journals of folder, each whole with what a
+// host keeps beside its journals ("<journal>.run", "<journal>.before/"),
+// until at most keep - 1 chains are left whose journals' sizes add up to at
+// most maxBytes (but the newest, whatever its size), making room for one
+// more. A chain is a first run's journal and every journal that goes on
+// from it, directly or through others, as their records say (run_record.h):
+// the runs of one session of undos, redos and going on count as one. Oldest
+// is by the time its newest journal was last written (the clock's, whatever
+// the time zone), not by its name. A chain with a journal a running program
+// writes (it holds a lock on it) is never removed; other files are never
+// touched.
 void removeOldJournals(const std::filesystem::path& folder, std::size_t keep, std::uint64_t maxBytes);
 
 class KeyJournal {

@@ -6,7 +6,7 @@
 #include "device/drive.h"
 #include "device/whole_number.h"
 #include "host/replay/replay_drive.h"
-#include "host/replay/text_file.h"
+#include "host/keys/text_file.h"
 
 namespace fs = std::filesystem;
 

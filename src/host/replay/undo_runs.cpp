@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "host/replay/run_record.h"
+#include "host/keys/run_record.h"
 
 namespace fs = std::filesystem;
 

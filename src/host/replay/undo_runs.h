@@ -1,8 +1,8 @@
 // The runs of the program in a host that offers undo, redo and going on
 // after a stop (the window, the page): the first, then one for each of
 // them, each replaying the keys of the one before up to a command, with a
-// key journal of its own (run_record.h says how each journal tells what it
-// continues).
+// key journal of its own (host/keys/run_record.h says how each journal
+// tells what it continues).
 //
 // RunHost is the host's class, a Host with:
 //   void replayFirst(const std::string& script, const std::string& message,

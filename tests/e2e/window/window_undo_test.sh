@@ -13,7 +13,9 @@
 #   prompt in the window, then the host's message; Enter goes on from just
 #   before the Load, and the drawing goes on;
 # - Ctrl+Z and Ctrl+Y at a command are an undo and a redo; at a question
-#   Ctrl+Z is the program's key.
+#   Ctrl+Z is the program's key;
+# - a drawing lost to a q keeps its journal through a later session of more
+#   undos than journals are kept: that session's runs count as one.
 # Started with $1 = pentra2-headless (pentra2 is beside it), $2 = the source folder.
 source "$(dirname "$0")/../../lib/test_lib.sh"
 source "$helpers/window_lib.sh"
@@ -198,5 +200,33 @@ press Return
 press q
 wait_for_end || give_up "q: pentra2 still running after 10 s"
 check "exit status $status" test "$status" = 0
+
+# 4. A drawing lost to a q, then a session of 25 moves and 21 undos in the
+# same folder: the lost drawing's journal is still there, and so is every
+# run of the session.
+journal_names() { ls "$work/sessions/PENTRA2.JNL" | grep '\.keys$'; }
+start_program sessions
+find_window || give_up "no window titled Pentra 2 within 10 s"
+press Return
+keys '6666 '
+press q
+wait_for_end || give_up "q: pentra2 still running after 10 s"
+lost=$(journal_names)
+[[ $lost == *.keys && $lost != *$'\n'* ]] || give_up "not one journal after the first session: $lost"
+start_program sessions
+find_window || give_up "no window titled Pentra 2 within 10 s"
+press Return
+keys '6666666666666666666666666'
+sleep 0.5
+for ((undo = 1; undo <= 21; undo++)); do
+  before=$(journal_names)
+  press F9
+  wait_until 10 eval '[[ $(journal_names) != "$before" ]]' || give_up "undo $undo made no journal"
+  sleep 0.3
+done
+press q
+wait_for_end || give_up "q: pentra2 still running after 10 s"
+check "the lost drawing's journal is gone after 21 undos" test -f "$work/sessions/PENTRA2.JNL/$lost"
+check "the journals kept: $(journal_names | wc -l), not 23" test "$(journal_names | wc -l)" = 23
 
 finish

@@ -19,12 +19,14 @@
 #include <variant>
 #include <vector>
 
+#include "device/descriptor.h"
 #include "device/keyboard.h"
 #include "device/scan_codes.h"
 #include "device/stop.h"
 #include "file_bytes.h"
 #include "host/headless/headless_host.h"
 #include "host/keys/key_script.h"
+#include "host/keys/run_record.h"
 #include "temp_folder.h"
 
 namespace {
@@ -298,6 +300,95 @@ TEST(KeyJournalTest, RetentionDropsTheOldestWrittenAndOnlyJournals) {
     for (const Planted& planted : test.planted) plantJournal(folder.path(), planted.name, planted.written, planted.size);
     removeOldJournals(folder.path(), test.keep, test.maxBytes);
     EXPECT_EQ(namesIn(folder.path()), test.kept) << test.what;
+  }
+}
+
+// Retention by chains of runs: a journal and every one that goes on from it
+// (as their records say) are kept or removed together, with what a host keeps
+// beside each, oldest first by the chain's newest journal.
+TEST(KeyJournalTest, RetentionKeepsOrRemovesChainsOfRunsWhole) {
+  struct Planted {
+    std::string name;
+    long written;
+    std::string continues = "";  // "-": no record (a run that crashed)
+    std::size_t size = 10;
+    bool running = false;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Planted> planted;
+    std::size_t keep;
+    std::uint64_t maxBytes;
+    std::set<std::string> kept;  // journals, each with its companions
+  };
+  const auto at = [](long seconds) { return journalName(std::chrono::system_clock::from_time_t(seconds), 1); };
+  // Yesterday's drawing lost to a q, then today's session: 25 commands and
+  // as many undos, each a run that goes on from the one before.
+  std::vector<Planted> session{{at(kDay), kDay}};
+  std::set<std::string> wholeSession{at(kDay)};
+  for (long run = 0; run < 26; ++run) {
+    session.push_back({at(kDay + 86400 + run), kDay + 86400 + run, run == 0 ? "" : at(kDay + 86400 + run - 1)});
+    wholeSession.insert(session.back().name);
+  }
+  // The session and later runs of their own: the chain of 26 goes whole
+  // once it is the oldest beyond the 20.
+  const auto withLaterRuns = [&](long later) {
+    std::vector<Planted> planted = session;
+    for (long other = 1; other <= later; ++other) planted.push_back({at(kDay + 2 * 86400 + other), kDay + 2 * 86400 + other});
+    return planted;
+  };
+  const auto namesFrom = [](const std::vector<Planted>& planted, std::size_t first) {
+    std::set<std::string> names;
+    for (std::size_t i = first; i < planted.size(); ++i) names.insert(planted[i].name);
+    return names;
+  };
+  const std::string a = at(kDay), b = at(kDay + 60), c = at(kDay + 120), d = at(kDay + 180), e = at(kDay + 240),
+                    f = at(kDay + 300);
+  const std::vector<Case> cases = {
+      {"a session of undos counts once", session, 20, 1000000, wholeSession},
+      {"the oldest chain goes", withLaterRuns(18), 20, 1000000, namesFrom(withLaterRuns(18), 1)},
+      {"the next chain goes whole", withLaterRuns(19), 20, 1000000, namesFrom(withLaterRuns(19), 27)},
+      // a-b-f, c-d, e: by their newest journals c-d is the oldest.
+      {"oldest by the newest journal", {{a, kDay}, {b, kDay + 60, a}, {c, kDay + 120}, {d, kDay + 180, c}, {e, kDay + 240},
+                                        {f, kDay + 300, b}},
+       3, 1000000, {a, b, f, e}},
+      // Two runs went on from a (a --resume of it twice): one chain.
+      {"through others, branching", {{a, kDay}, {b, kDay + 60, a}, {c, kDay + 120, a}, {d, kDay + 180, c}, {e, kDay + 240}},
+       2, 1000000, {e}},
+      // Records that name a journal that is gone, or none at all, start a
+      // chain; records that name each other make one.
+      {"gone and missing records", {{a, kDay, "gone.keys"}, {b, kDay + 60, a}, {c, kDay + 120, "-"}, {d, kDay + 180, c}},
+       2, 1000000, {c, d}},
+      {"a ring of records", {{a, kDay, b}, {b, kDay + 60, a}, {c, kDay + 120}}, 2, 1000000, {c}},
+      {"a running chain stays", {{a, kDay}, {b, kDay + 60, a, 10, true}, {c, kDay + 120}, {d, kDay + 180}}, 3, 1000000,
+       {a, b, d}},
+      {"a running chain is counted", {{a, kDay, "", 10, true}, {b, kDay + 60}, {c, kDay + 120}}, 3, 1000000, {a, c}},
+      // By size the oldest chain goes first, with all its bytes.
+      {"sizes", {{a, kDay}, {b, kDay + 60, a}, {c, kDay + 120}, {d, kDay + 180, c}, {e, kDay + 240}}, 20, 45, {c, d, e}},
+      {"sizes, large newest chain", {{a, kDay}, {b, kDay + 60}, {c, kDay + 120, b, 30}, {d, kDay + 180, c, 30}}, 20, 50,
+       {b, c, d}},
+  };
+  for (const Case& test : cases) {
+    TempFolder folder("journal");
+    std::vector<Descriptor> locks;
+    for (const Planted& planted : test.planted) {
+      plantJournal(folder.path(), planted.name, planted.written, planted.size);
+      if (planted.continues != "-") writeRecord(folder.path() / planted.name, RunRecord{planted.continues, 3, "error", {1}});
+      fs::create_directories(folder.path() / (planted.name + ".before") / "pxpic");
+      std::ofstream(folder.path() / (planted.name + ".before") / "pxpic" / "A.PIC") << "a";
+      if (planted.running) {
+        locks.emplace_back(open((folder.path() / planted.name).c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(flock(locks.back().fd, LOCK_EX | LOCK_NB), 0) << planted.name;
+      }
+    }
+    std::set<std::string> kept;
+    for (const Planted& planted : test.planted) {
+      if (!test.kept.contains(planted.name)) continue;
+      kept.insert({planted.name, planted.name + ".before"});
+      if (planted.continues != "-") kept.insert(planted.name + ".run");
+    }
+    removeOldJournals(folder.path(), test.keep, test.maxBytes);
+    EXPECT_EQ(namesIn(folder.path()), kept) << test.what;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "host/replay/run_record.h"
+#include "host/keys/run_record.h"
 
 #include <gtest/gtest.h>
 

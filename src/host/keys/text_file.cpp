@@ -1,4 +1,4 @@
-#include "host/replay/text_file.h"
+#include "host/keys/text_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "host/replay/run_record.h"
+#include "host/keys/run_record.h"
 
 #include <algorithm>
 #include <string_view>
@@ -9,7 +9,7 @@
 
 #include "host/keys/key_journal.h"
 #include "host/keys/key_script.h"
-#include "host/replay/text_file.h"
+#include "host/keys/text_file.h"
 
 namespace fs = std::filesystem;
 
