@@ -15,6 +15,43 @@ if [[ $(id -u) != 0 ]] || ! "${user_a[@]}" "$runner" --dir "$source_dir" --keys 
   echo "skipped: the cases of two users (users cannot be switched here)"
 fi
 
+# race SECONDS FOLDER NAME OTHER TARGET COMMAND...: runs COMMAND again and
+# again for SECONDS seconds while user b exchanges the entries NAME and OTHER
+# of FOLDER (renameat2 RENAME_EXCHANGE) over and over; with a TARGET (not
+# ""), a link to TARGET is put back at OTHER whenever a writer replaced the
+# link. Sets runs to the number of COMMAND's runs.
+race() {
+  local seconds=$1 folder=$2 name=$3 other=$4 target=$5
+  shift 5
+  "${user_b[@]}" /usr/bin/python3 - "$folder" "$name" "$other" "$target" <<'PY' &
+import ctypes, os, stat, sys
+libc = ctypes.CDLL(None, use_errno=True)
+name, other, target = sys.argv[2].encode(), sys.argv[3].encode(), sys.argv[4]
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_DIRECTORY)
+
+def linked(entry):
+    try:
+        return stat.S_ISLNK(os.lstat(entry, dir_fd=fd).st_mode)
+    except FileNotFoundError:
+        return False
+
+while True:
+    for _ in range(1000):
+        libc.renameat2(fd, name, fd, other, 2)  # RENAME_EXCHANGE
+    if target and not linked(name) and not linked(other):
+        os.symlink(target, b".planted", dir_fd=fd)
+        os.rename(b".planted", other, src_dir_fd=fd, dst_dir_fd=fd)
+PY
+  local swapper=$! end=$((${EPOCHREALTIME/./} + seconds * 1000000))
+  runs=0
+  while ((${EPOCHREALTIME/./} < end)); do
+    "$@"
+    runs=$((runs + 1))
+  done
+  kill "$swapper"
+  wait "$swapper" 2>/dev/null
+}
+
 # save_as NAME PICTURE [USER...]: a Save of PICTURE in the folder NAME; sets
 # report to the report line, or nothing.
 save_as() {
@@ -78,29 +115,79 @@ chown 65533:65533 "$work/outside"
 chmod 777 "$work/outside"
 "${user_b[@]}" mkdir -m 777 "$work/race/pxpic/SUB"
 "${user_b[@]}" ln -s "$work/outside" "$work/race/pxpic/LINK"
-"${user_b[@]}" /usr/bin/python3 - "$work/race/pxpic" <<'PY' &
-import ctypes, os, sys, time
-libc = ctypes.CDLL(None, use_errno=True)
-folder = sys.argv[1].encode()
-fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
-end = time.time() + 4
-while time.time() < end:
-    libc.renameat2(fd, b"SUB", fd, b"LINK", 2)  # RENAME_EXCHANGE
-PY
-swapper=$!
 chown -R 65534:65534 "$work/race/pxdat"
 saves=$(printf 'ssub\\x{Enter}-1{Enter}%.0s' {1..40})
-end=$((SECONDS + 3))
-runs=0
-while ((SECONDS < end)); do
+race 3 "$work/race/pxpic" SUB LINK "" \
   "${user_a[@]}" "$runner" --dir "$work/race" --redirected --keys "x $saves" >/dev/null 2>&1
-  runs=$((runs + 1))
-done
-wait "$swapper"
 checks=$((checks + 1))
 outside=$(ls -A "$work/outside" | xargs)
 [[ -z $outside ]] || fail "race: $runs runs wrote outside the start folder: $outside"
 # The Saves that met the real folder were made there.
 real=$(find "$work/race/pxpic" -mindepth 1 -maxdepth 1 -type d)
 [[ -f $real/X.PIC ]] || fail "race: no Save in $runs runs reached the folder"
+
+# The converter's inputs, read by user a: a picture, PNGs, a title image
+# and a session's journal.
+pic=$(dirname "$runner")/pentra2-pic
+inputs=$work/pic_inputs
+make_folder "$inputs/session"
+mkdir "$inputs/session/PENTRA2.JNL"
+journal=session/PENTRA2.JNL/2025-01-01_00-00-00.keys
+printf '{Enter}66 22 i5{Enter}4444q' >"$inputs/$journal"
+printf ' 99 \r\n 103 \r\n 49 \r\n 52 \r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n 5 \r\n 200 \r\n' >"$inputs/P.PIC"
+cp "$inputs/P.PIC" "$inputs/Q.PIC"
+"$pic" to-png "$inputs/P.PIC" "$inputs/b.png"
+cp "$inputs/b.png" "$inputs/c.png"
+"$pic" title "$inputs/b.png" "$inputs/T.DAT"
+
+# Every way the converter writes, OUT the output's folder, and the names
+# it writes there.
+conversions=$(cat <<EOF
+to-png P.PIC OUT/P.png|P.png
+to-png P.PIC Q.PIC --out-dir OUT|P.png Q.png
+from-png b.png OUT/B.PIC|B.PIC
+from-png b.png c.png --out-dir OUT|B.PIC C.PIC
+title b.png OUT/T.DAT|T.DAT
+from-dat T.DAT OUT/D.png|D.png
+palette OUT/PAL.gpl|PAL.gpl
+timelapse $journal OUT/T.png|T.png
+EOF
+)
+
+# convert_as_a OUT [OPTION]: each conversion by user a into OUT, one by one.
+convert_as_a() {
+  local args names
+  while IFS='|' read -r args names; do
+    # shellcheck disable=SC2086
+    (cd "$inputs" && "${user_a[@]}" "$pic" ${args//OUT/$1} ${2:-} >/dev/null 2>&1)
+  done <<<"$conversions"
+}
+
+# files_of FOLDER: each file of FOLDER with its inode, size and time, so
+# that a file written or replaced shows.
+files_of() { find "$1" -mindepth 1 -printf '%P %i %s %T@\n' | sort; }
+
+# The converter's output folder swapped for a link to a folder of user a's
+# that holds a file at every output's name. A conversion that met the link
+# finds its output there and, without --force, leaves it: nothing may
+# change there. Those that met the real folder wrote into it; their files
+# are taken away after each round, so that every round writes anew.
+mkdir -p "$work/conv" "$work/a_files"
+chown 65533:65533 "$work/conv"
+"${user_b[@]}" mkdir -m 777 "$work/conv/OUT"
+"${user_b[@]}" ln -s "$work/a_files" "$work/conv/LINK"
+for name in $(cut -d'|' -f2 <<<"$conversions"); do printf 'of a\n' >"$work/a_files/$name"; done
+chown -R 65534:65534 "$work/a_files"
+before=$(files_of "$work/a_files")
+reached=0
+convert_round() {
+  convert_as_a "$work/conv/OUT"
+  reached=$((reached + $(find "$work/conv" -mindepth 2 -maxdepth 2 -type f ! -name '.*' 2>/dev/null | wc -l)))
+  find "$work/conv" -mindepth 2 -maxdepth 2 -type f -delete 2>/dev/null
+}
+race 3 "$work/conv" OUT LINK "" convert_round
+check "converter race: $runs rounds changed the folder the link leads to: $(diff <(echo "$before") <(files_of "$work/a_files"))" \
+  test "$before" = "$(files_of "$work/a_files")"
+check "converter race: no conversion of $runs rounds reached the real folder" test "$reached" -gt 0
+echo "converter race: $runs rounds, $reached outputs in the real folder"
 finish
