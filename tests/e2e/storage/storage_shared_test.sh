@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Save where others may write too: a read-only picture (write bits clear) is
-# refused for every user, root too; a link another user planted is never
-# written through; a folder swapped for a link while Saves run never leads a
-# Save out of the start folder. The users are two unprivileged uids.
-# $1 = the pentra2-headless program, $2 = the source folder.
+# Save and the converter where others may write too: a read-only picture
+# (write bits clear) is refused for every user, root too; a link another
+# user planted is never written through; a folder swapped for a link while
+# Saves run never leads a Save out of the start folder; the converter's
+# outputs, whatever folder or link another user swaps in while it writes,
+# are written only where its checks looked and never through a link. The
+# users are two unprivileged uids.
+# $1 = the pentra2-headless program (pentra2-pic is built beside it), $2 = the source folder.
 source "$(dirname "$0")/../../lib/test_lib.sh"
 
 user_a=(setpriv --reuid=65534 --regid=65534 --clear-groups)
@@ -15,18 +18,19 @@ if [[ $(id -u) != 0 ]] || ! "${user_a[@]}" "$runner" --dir "$source_dir" --keys 
   echo "skipped: the cases of two users (users cannot be switched here)"
 fi
 
-# race SECONDS FOLDER NAME OTHER TARGET COMMAND...: runs COMMAND again and
-# again for SECONDS seconds while user b exchanges the entries NAME and OTHER
-# of FOLDER (renameat2 RENAME_EXCHANGE) over and over; with a TARGET (not
-# ""), a link to TARGET is put back at OTHER whenever a writer replaced the
-# link. Sets runs to the number of COMMAND's runs.
+# race SECONDS FOLDER "NAME OTHER..." TARGET COMMAND...: runs COMMAND again
+# and again for SECONDS seconds while user b exchanges each pair of entries
+# NAME and OTHER of FOLDER (renameat2 RENAME_EXCHANGE) over and over; with a
+# TARGET (not ""), a link to TARGET is put back at OTHER whenever a writer
+# replaced the pair's link. Sets runs to the number of COMMAND's runs.
 race() {
-  local seconds=$1 folder=$2 name=$3 other=$4 target=$5
-  shift 5
-  "${user_b[@]}" /usr/bin/python3 - "$folder" "$name" "$other" "$target" <<'PY' &
+  local seconds=$1 folder=$2 pairs=$3 target=$4
+  shift 4
+  "${user_b[@]}" /usr/bin/python3 - "$folder" "$pairs" "$target" <<'PY' &
 import ctypes, os, stat, sys
 libc = ctypes.CDLL(None, use_errno=True)
-name, other, target = sys.argv[2].encode(), sys.argv[3].encode(), sys.argv[4]
+names = [name.encode() for name in sys.argv[2].split()]
+pairs, target = list(zip(names[0::2], names[1::2])), sys.argv[3]
 fd = os.open(sys.argv[1], os.O_RDONLY | os.O_DIRECTORY)
 
 def linked(entry):
@@ -36,11 +40,13 @@ def linked(entry):
         return False
 
 while True:
-    for _ in range(1000):
-        libc.renameat2(fd, name, fd, other, 2)  # RENAME_EXCHANGE
-    if target and not linked(name) and not linked(other):
-        os.symlink(target, b".planted", dir_fd=fd)
-        os.rename(b".planted", other, src_dir_fd=fd, dst_dir_fd=fd)
+    for _ in range(1000 // len(pairs)):
+        for name, other in pairs:
+            libc.renameat2(fd, name, fd, other, 2)  # RENAME_EXCHANGE
+    for name, other in pairs:
+        if target and not linked(name) and not linked(other):
+            os.symlink(target, b".planted", dir_fd=fd)
+            os.rename(b".planted", other, src_dir_fd=fd, dst_dir_fd=fd)
 PY
   local swapper=$! end=$((${EPOCHREALTIME/./} + seconds * 1000000))
   runs=0
@@ -117,7 +123,7 @@ chmod 777 "$work/outside"
 "${user_b[@]}" ln -s "$work/outside" "$work/race/pxpic/LINK"
 chown -R 65534:65534 "$work/race/pxdat"
 saves=$(printf 'ssub\\x{Enter}-1{Enter}%.0s' {1..40})
-race 3 "$work/race/pxpic" SUB LINK "" \
+race 3 "$work/race/pxpic" "SUB LINK" "" \
   "${user_a[@]}" "$runner" --dir "$work/race" --redirected --keys "x $saves" >/dev/null 2>&1
 checks=$((checks + 1))
 outside=$(ls -A "$work/outside" | xargs)
@@ -154,12 +160,15 @@ timelapse $journal OUT/T.png|T.png
 EOF
 )
 
-# convert_as_a OUT [OPTION]: each conversion by user a into OUT, one by one.
+# convert_as_a OUT [OPTION]: each conversion by user a into OUT, one by one;
+# converted counts those that succeeded.
 convert_as_a() {
   local args names
   while IFS='|' read -r args names; do
     # shellcheck disable=SC2086
-    (cd "$inputs" && "${user_a[@]}" "$pic" ${args//OUT/$1} ${2:-} >/dev/null 2>&1)
+    if (cd "$inputs" && "${user_a[@]}" "$pic" ${args//OUT/$1} ${2:-} >/dev/null 2>&1); then
+      converted=$((converted + 1))
+    fi
   done <<<"$conversions"
 }
 
@@ -179,15 +188,44 @@ chown 65533:65533 "$work/conv"
 for name in $(cut -d'|' -f2 <<<"$conversions"); do printf 'of a\n' >"$work/a_files/$name"; done
 chown -R 65534:65534 "$work/a_files"
 before=$(files_of "$work/a_files")
-reached=0
+reached=0 converted=0
 convert_round() {
   convert_as_a "$work/conv/OUT"
   reached=$((reached + $(find "$work/conv" -mindepth 2 -maxdepth 2 -type f ! -name '.*' 2>/dev/null | wc -l)))
   find "$work/conv" -mindepth 2 -maxdepth 2 -type f -delete 2>/dev/null
 }
-race 3 "$work/conv" OUT LINK "" convert_round
+race 2 "$work/conv" "OUT LINK" "" convert_round
 check "converter race: $runs rounds changed the folder the link leads to: $(diff <(echo "$before") <(files_of "$work/a_files"))" \
   test "$before" = "$(files_of "$work/a_files")"
 check "converter race: no conversion of $runs rounds reached the real folder" test "$reached" -gt 0
-echo "converter race: $runs rounds, $reached outputs in the real folder"
+
+# Links of user b's at the outputs' names, to a file of user a's, swapped
+# with b's own files of those names over and over while user a converts
+# with --force: none is written through. Where a may make files, a's new
+# file takes the name (and b puts a link back); where a may not, a writes
+# into b's file in place (b gave it write bits) and a link met at the name
+# is refused.
+mkdir -p "$work/a_notes"
+printf 'notes of a\n' >"$work/a_notes/notes"
+chown -R 65534:65534 "$work/a_notes"
+notes_before=$(files_of "$work/a_notes")
+output_names=$(cut -d'|' -f2 <<<"$conversions" | xargs -n 1 | sort -u)
+pairs=$(for name in $output_names; do echo "$name $name.link"; done)
+while read -r case mode; do
+  folder=$work/named_$case
+  mkdir -m "$mode" "$folder"
+  chown 65533:65533 "$folder"
+  for name in $output_names; do
+    "${user_b[@]}" sh -c 'printf "of b\n" >"$1" && chmod 666 "$1" && ln -s "$2" "$1.link"' - \
+      "$folder/$name" "$work/a_notes/notes"
+  done
+  converted=0
+  race 2 "$folder" "$pairs" "$work/a_notes/notes" convert_as_a "$folder" --force
+  check "link race, $case: $runs rounds wrote through a link to the notes of a" \
+    test "$notes_before" = "$(files_of "$work/a_notes")"
+  check "link race, $case: no conversion of $runs rounds was written" test "$converted" -gt 0
+done <<'EOF'
+new_file 777
+in_place 755
+EOF
 finish
