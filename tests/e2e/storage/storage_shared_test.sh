@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Save and the converter where others may write too: a read-only picture
-# (write bits clear) is refused for every user, root too; a link another
-# user planted is never written through; a folder swapped for a link while
-# Saves run never leads a Save out of the start folder; the converter's
-# outputs, whatever folder or link another user swaps in while it writes,
-# are written only where its checks looked and never through a link. The
+# Save, the converter and the launcher where others may write too: a
+# read-only picture (write bits clear) is refused for every user, root too;
+# a link another user planted is never written through; a folder swapped
+# for a link while Saves run never leads a Save out of the start folder;
+# the converter's outputs, whatever folder or link another user swaps in
+# while it writes, are written only where its checks looked and never
+# through a link; the launcher fills no folder but the one it made. The
 # users are two unprivileged uids.
-# $1 = the pentra2-headless program (pentra2-pic is built beside it), $2 = the source folder.
+# $1 = the pentra2-headless program (pentra2-pic and pentra2-start are built
+# beside it), $2 = the source folder.
 source "$(dirname "$0")/../../lib/test_lib.sh"
 
 user_a=(setpriv --reuid=65534 --regid=65534 --clear-groups)
@@ -18,15 +20,34 @@ if [[ $(id -u) != 0 ]] || ! "${user_a[@]}" "$runner" --dir "$source_dir" --keys 
   echo "skipped: the cases of two users (users cannot be switched here)"
 fi
 
-# race SECONDS FOLDER "NAME OTHER..." TARGET COMMAND...: runs COMMAND again
-# and again for SECONDS seconds while user b exchanges each pair of entries
-# NAME and OTHER of FOLDER (renameat2 RENAME_EXCHANGE) over and over; with a
-# TARGET (not ""), a link to TARGET is put back at OTHER whenever a writer
-# replaced the pair's link. Sets runs to the number of COMMAND's runs.
-race() {
-  local seconds=$1 folder=$2 pairs=$3 target=$4
-  shift 4
-  "${user_b[@]}" /usr/bin/python3 - "$folder" "$pairs" "$target" <<'PY' &
+# racing SECONDS SCRIPT ARG... -- COMMAND...: runs COMMAND again and again
+# for SECONDS seconds while user b runs the Python SCRIPT with the ARGs,
+# which changes a folder over and over until it is stopped. Sets runs to
+# the number of COMMAND's runs.
+racing() {
+  local seconds=$1 script=$2 args=()
+  shift 2
+  while [[ $1 != -- ]]; do
+    args+=("$1")
+    shift
+  done
+  shift
+  "${user_b[@]}" /usr/bin/python3 -c "$script" "${args[@]}" &
+  local changer=$! end=$((${EPOCHREALTIME/./} + seconds * 1000000))
+  runs=0
+  while ((${EPOCHREALTIME/./} < end)); do
+    "$@"
+    runs=$((runs + 1))
+  done
+  kill "$changer"
+  wait "$changer" 2>/dev/null
+}
+
+# Exchanges, for racing with the arguments FOLDER "NAME OTHER..." TARGET:
+# each pair of entries NAME and OTHER of FOLDER exchanged (renameat2
+# RENAME_EXCHANGE) over and over; with a TARGET (not ""), a link to TARGET
+# put back at OTHER whenever a writer replaced the pair's link.
+exchanges=$(cat <<'PY'
 import ctypes, os, stat, sys
 libc = ctypes.CDLL(None, use_errno=True)
 names = [name.encode() for name in sys.argv[2].split()]
@@ -48,15 +69,7 @@ while True:
             os.symlink(target, b".planted", dir_fd=fd)
             os.rename(b".planted", other, src_dir_fd=fd, dst_dir_fd=fd)
 PY
-  local swapper=$! end=$((${EPOCHREALTIME/./} + seconds * 1000000))
-  runs=0
-  while ((${EPOCHREALTIME/./} < end)); do
-    "$@"
-    runs=$((runs + 1))
-  done
-  kill "$swapper"
-  wait "$swapper" 2>/dev/null
-}
+)
 
 # save_as NAME PICTURE [USER...]: a Save of PICTURE in the folder NAME; sets
 # report to the report line, or nothing.
@@ -123,7 +136,7 @@ chmod 777 "$work/outside"
 "${user_b[@]}" ln -s "$work/outside" "$work/race/pxpic/LINK"
 chown -R 65534:65534 "$work/race/pxdat"
 saves=$(printf 'ssub\\x{Enter}-1{Enter}%.0s' {1..40})
-race 3 "$work/race/pxpic" "SUB LINK" "" \
+racing 3 "$exchanges" "$work/race/pxpic" "SUB LINK" "" -- \
   "${user_a[@]}" "$runner" --dir "$work/race" --redirected --keys "x $saves" >/dev/null 2>&1
 checks=$((checks + 1))
 outside=$(ls -A "$work/outside" | xargs)
@@ -194,7 +207,7 @@ convert_round() {
   reached=$((reached + $(find "$work/conv" -mindepth 2 -maxdepth 2 -type f ! -name '.*' 2>/dev/null | wc -l)))
   find "$work/conv" -mindepth 2 -maxdepth 2 -type f -delete 2>/dev/null
 }
-race 2 "$work/conv" "OUT LINK" "" convert_round
+racing 2 "$exchanges" "$work/conv" "OUT LINK" "" -- convert_round
 check "converter race: $runs rounds changed the folder the link leads to: $(diff <(echo "$before") <(files_of "$work/a_files"))" \
   test "$before" = "$(files_of "$work/a_files")"
 check "converter race: no conversion of $runs rounds reached the real folder" test "$reached" -gt 0
@@ -220,7 +233,7 @@ while read -r case mode; do
       "$folder/$name" "$work/a_notes/notes"
   done
   converted=0
-  race 2 "$folder" "$pairs" "$work/a_notes/notes" convert_as_a "$folder" --force
+  racing 2 "$exchanges" "$folder" "$pairs" "$work/a_notes/notes" -- convert_as_a "$folder" --force
   check "link race, $case: $runs rounds wrote through a link to the notes of a" \
     test "$notes_before" = "$(files_of "$work/a_notes")"
   check "link race, $case: no conversion of $runs rounds was written" test "$converted" -gt 0
@@ -228,4 +241,53 @@ done <<'EOF'
 new_file 777
 in_place 755
 EOF
+
+# Takings, for racing with the arguments FOLDER PREFIX TARGET: of the
+# folders of FOLDER whose names start with PREFIX, every other one moved
+# away (to .taken-N) as soon as it is seen and a link to TARGET put at its
+# name.
+takings=$(cat <<'PY'
+import os, sys
+folder, prefix, target = sys.argv[1:4]
+seen = set()
+while True:
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        if not name.startswith(prefix) or name in seen or os.path.islink(path):
+            continue
+        seen.add(name)
+        if len(seen) % 2:
+            try:
+                os.rename(path, os.path.join(folder, ".taken-%d" % len(seen)))
+                os.symlink(target, path)
+            except OSError:
+                pass
+PY
+)
+
+# The launcher in a home folder user b may write too (no sticky bit): b
+# takes the folder it is making away and puts at its name a link to a
+# folder of b's that others may write. Nothing may be made in b's folder,
+# and the starts that met no link made the drawing folder (the program
+# they start does nothing).
+launcher=$work/installed
+mkdir -p "$launcher/bin" "$launcher/share/pentra2" "$work/shared_home" "$work/b_folder"
+cp "$(dirname "$runner")/pentra2-start" "$launcher/bin/"
+printf '#!/bin/sh\n' >"$launcher/bin/pentra2"
+chmod 755 "$launcher/bin/pentra2-start" "$launcher/bin/pentra2"
+make_folder "$launcher/share/pentra2"
+chmod 777 "$work/shared_home"
+chown 65533:65533 "$work/b_folder"
+chmod 777 "$work/b_folder"
+made=0
+start_as_a() {
+  rm -rf "$work/shared_home/Pentra2"
+  HOME=$work/shared_home "${user_a[@]}" "$launcher/bin/pentra2-start" >/dev/null 2>&1
+  [[ -f $work/shared_home/Pentra2/PXDAT/PENTRA2.DAT && ! -L $work/shared_home/Pentra2 ]] && made=$((made + 1))
+}
+racing 2 "$takings" "$work/shared_home" .Pentra2. "$work/b_folder" -- start_as_a
+check "launcher race: $runs starts made files in the folder of b: $(find "$work/b_folder" -mindepth 1 | xargs)" \
+  test -z "$(find "$work/b_folder" -mindepth 1)"
+check "launcher race: user b took no folder in $runs starts" test -n "$(compgen -G "$work/shared_home/.taken-*")"
+check "launcher race: none of $runs starts made the drawing folder" test "$made" -gt 0
 finish
