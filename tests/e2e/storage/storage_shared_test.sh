@@ -176,8 +176,8 @@ EOF
 # convert_as_a OUT [OPTION]: each conversion by user a into OUT, one by one;
 # converted counts those that succeeded.
 convert_as_a() {
-  local args names
-  while IFS='|' read -r args names; do
+  local args
+  while IFS='|' read -r args _; do
     # shellcheck disable=SC2086
     if (cd "$inputs" && "${user_a[@]}" "$pic" ${args//OUT/$1} ${2:-} >/dev/null 2>&1); then
       converted=$((converted + 1))
