@@ -25,7 +25,8 @@ fi
 # which changes a folder over and over until it is stopped. Sets runs to
 # the number of COMMAND's runs.
 racing() {
-  local seconds=$1 script=$2 args=()
+  local seconds=$1 script=$2
+  local args=()
   shift 2
   while [[ $1 != -- ]]; do
     args+=("$1")
