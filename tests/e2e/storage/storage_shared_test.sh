@@ -20,12 +20,12 @@ if [[ $(id -u) != 0 ]] || ! "${user_a[@]}" "$runner" --dir "$source_dir" --keys 
   echo "skipped: the cases of two users (users cannot be switched here)"
 fi
 
-# racing SECONDS SCRIPT ARG... -- COMMAND...: runs COMMAND again and again
-# for SECONDS seconds while user b runs the Python SCRIPT with the ARGs,
+# racing SECONDS CODE ARG... -- COMMAND...: runs COMMAND again and again
+# for SECONDS seconds while user b runs the Python CODE with the ARGs,
 # which changes a folder over and over until it is stopped. Sets runs to
 # the number of COMMAND's runs.
 racing() {
-  local seconds=$1 script=$2
+  local seconds=$1 code=$2
   local args=()
   shift 2
   while [[ $1 != -- ]]; do
@@ -33,7 +33,7 @@ racing() {
     shift
   done
   shift
-  "${user_b[@]}" /usr/bin/python3 -c "$script" "${args[@]}" &
+  "${user_b[@]}" /usr/bin/python3 -c "$code" "${args[@]}" &
   local changer=$! end=$((${EPOCHREALTIME/./} + seconds * 1000000))
   runs=0
   while ((${EPOCHREALTIME/./} < end)); do
