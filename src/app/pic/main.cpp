@@ -1,5 +1,7 @@
 // pentra2-pic: converts the program's picture files and title image file to
 // and from PNG, and writes the default palette for drawing programs.
+#include <fcntl.h>
+
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -20,6 +22,7 @@
 #include "convert/picture_names.h"
 #include "convert/png/picture_png.h"
 #include "convert/png/title_png.h"
+#include "device/descriptor.h"
 #include "device/whole_number.h"
 
 namespace {
@@ -275,22 +278,38 @@ Options parseOptions(const CommandInfo& info, const std::vector<std::string>& ar
 struct Job {
   fs::path in;  // empty for palette
   fs::path out;
+  fs::path shown;  // out as the command line names it
   bool renamed = false;  // out's name is not the input's: say which was written
 };
 
-std::vector<Job> jobsOf(const CommandInfo& info, const Options& options) {
-  if (info.command == Command::Palette) return {Job{{}, options.files[0]}};
-  if (!options.outDir) return {Job{options.files[0], options.files[1]}};
+// The folder of --out-dir, made if missing and opened once: its listing, the
+// names chosen from it and every output are reached through the handle, so
+// that all of them are the very folder's, whatever becomes of its path
+// meanwhile (the folder, or one on the way, swapped for a link). Where it
+// cannot be opened, its path is used, and the outputs fail there as before.
+struct OutputFolder {
+  fs::path shown;
+  Descriptor handle;
+  fs::path reached() const { return handle.fd >= 0 ? descriptorPath(handle.fd) : shown; }
+};
+
+OutputFolder outputFolderOf(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) failOn(folder, ec.message());
+  return OutputFolder{folder, Descriptor{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)}};
+}
+
+std::vector<Job> jobsOf(const CommandInfo& info, const Options& options, const OutputFolder* outDir) {
+  if (info.command == Command::Palette) return {Job{{}, options.files[0], options.files[0]}};
+  if (!outDir) return {Job{options.files[0], options.files[1], options.files[1]}};
   std::vector<Job> jobs;
-  FolderNames names = folderNamesOf(*options.outDir);
+  FolderNames names = folderNamesOf(outDir->reached());
   for (const std::string& file : options.files) {
     fs::path in = file;
-    if (info.command == Command::ToPng) {
-      jobs.push_back(Job{in, *options.outDir / (in.stem().string() + ".png")});
-    } else {
-      PictureName name = pictureNameFor(in.stem().string(), names);
-      jobs.push_back(Job{in, *options.outDir / name.name, name.shortened});
-    }
+    PictureName name{in.stem().string() + ".png"};
+    if (info.command != Command::ToPng) name = pictureNameFor(in.stem().string(), names);
+    jobs.push_back(Job{in, outDir->reached() / name.name, outDir->shown / name.name, name.shortened});
   }
   return jobs;
 }
@@ -357,11 +376,12 @@ bool runJob(const CommandInfo& info, const Options& options, const Job& job, boo
   std::optional<StandardInputCopy> standardInput;
   auto shown = [&](FileNote note) {
     if (standardInput && note.file == standardInput->path().string()) note.file = job.in.string();
+    if (note.file == job.out.string()) note.file = job.shown.string();
     return note;
   };
   return exitStatusOf(info.name, [&] {
     if (!firstOutput) {
-      failOn(job.in, "its output " + job.out.string() + " is also the output of an earlier input; not converted");
+      failOn(job.in, "its output " + job.shown.string() + " is also the output of an earlier input; not converted");
     }
     refuseItsInput(job.in, job.out);
     fs::path in = job.in;
@@ -372,21 +392,18 @@ bool runJob(const CommandInfo& info, const Options& options, const Job& job, boo
       in = standardInput->path();
     }
     for (const FileNote& note : convert(options, info.command, in, job.out)) report(shown(note), "warning: ");
-    if (job.renamed) report({job.in.string(), "written as " + job.out.string()});
+    if (job.renamed) report({job.in.string(), "written as " + job.shown.string()});
     return 0;
   }, shown) == 0;
 }
 
 // Converts every job, going on after a failure; true when all succeeded.
 bool runJobs(const CommandInfo& info, const Options& options) {
-  if (options.outDir) {
-    std::error_code ec;
-    fs::create_directories(*options.outDir, ec);
-    if (ec) failOn(*options.outDir, ec.message());
-  }
+  std::optional<OutputFolder> outDir;
+  if (options.outDir) outDir = outputFolderOf(*options.outDir);
   bool allDone = true;
   std::set<fs::path> outputs;
-  for (const Job& job : jobsOf(info, options)) {
+  for (const Job& job : jobsOf(info, options, outDir ? &*outDir : nullptr)) {
     const bool firstOutput = outputs.insert(job.out.lexically_normal()).second;
     allDone = runJob(info, options, job, firstOutput) && allDone;
   }
