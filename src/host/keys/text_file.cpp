@@ -38,7 +38,10 @@ std::optional<std::string> textOf(const std::filesystem::path& path) {
 }
 
 bool writeText(const std::filesystem::path& path, std::string_view text, bool append) {
-  const Descriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666));
+  // Never through a link someone planted at the name (the journal folder may
+  // lie in a folder others can write).
+  const Descriptor file(
+      open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC), 0666));
   if (file.fd < 0) return false;
   for (std::size_t done = 0; done < text.size();) {
     const ssize_t wrote = write(file.fd, text.data() + done, text.size() - done);

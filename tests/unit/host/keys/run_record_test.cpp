@@ -30,6 +30,18 @@ TEST(RunRecordTest, ARecordIsReadBackAsWritten) {
   EXPECT_FALSE(readRecord(folder.path() / "none.keys"));
 }
 
+// A link planted at the record's name is not written through.
+TEST(RunRecordTest, ARecordIsNeverWrittenThroughALink) {
+  TempFolder folder("record-link");
+  const fs::path target = folder.path() / "target.txt";
+  std::ofstream(target) << "theirs\n";
+  fs::create_symlink(target, folder.path() / "run.keys.run");
+  writeRecord(folder.path() / "run.keys", {"", 0, "quit", {1}});
+  std::ifstream in(target);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "theirs\n");
+}
+
 TEST(RunRecordTest, TextThatIsNoRecordIsRefused) {
   for (const std::string text : {"", "commands 1 2\n", "stop\n", "stop quit\ncommands 0\n", "stop quit\ncommands 1 x\n",
                                  "stop quit\nsomething else\n", "continues a.keys\nstop quit\n"}) {
