@@ -16,6 +16,11 @@ const Pentra2GoOn = function (downloadJournal, canvas) {
     canvas.focus();
     told(goOn);
   }
+  function tap(type, code, repeat) {
+    if (type !== 1 || repeat) return;
+    if (code === 'Enter' || code === 'NumpadEnter') answered(true);
+    else if (code === 'Escape') answered(false);
+  }
   document.getElementById('go-on-yes').addEventListener('click', () => answered(true));
   document.getElementById('go-on-no').addEventListener('click', () => answered(false));
   document.getElementById('go-on-download').addEventListener('click', () => downloadJournal(journalName.textContent));
@@ -30,14 +35,16 @@ const Pentra2GoOn = function (downloadJournal, canvas) {
       canvas.focus();
     },
     asking: () => answer !== null,
-    // A key on the page while asking: Enter goes on, Esc ends; none reaches the program.
+    // A key on the page while asking: as a keypad key.
     key: (event, type) => {
       if (event.target !== canvas && event.target !== document.body) return;
       event.preventDefault();
-      if (type !== 1 || event.repeat) return;
-      if (event.code === 'Enter' || event.code === 'NumpadEnter') answered(true);
-      else if (event.code === 'Escape') answered(false);
+      tap(type, event.code, event.repeat);
     },
+    // A key of the keypad while asking (type 1 a press, 2 a release; repeat:
+    // a press of a key held down): Enter goes on, Esc ends; none reaches
+    // the program.
+    tap,
     hide: () => { panel.hidden = true; },
   };
 };

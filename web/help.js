@@ -21,13 +21,20 @@ const Pentra2Help = function () {
     } catch (e) {}
   }
 
-  // The first visit: the hint shows, the key card is open.
+  // The first visit: the hint shows, the key card is open. A fold opened
+  // by its summary, F1 or F2 comes into view once its content is drawn
+  // (the palette's is made as the fold opens), not one opened as kept.
   const setting = readSetting() || { visited: false, keys: true, palette: false };
+  let opening = null;
   for (const [name, fold] of Object.entries(folds)) {
     fold.open = setting[name];
+    fold.querySelector('summary').addEventListener('click', () => { opening = fold; });
     fold.addEventListener('toggle', () => {
       setting[name] = fold.open;
       writeSetting(setting);
+      if (!fold.open || opening !== fold) return;
+      opening = null;
+      requestAnimationFrame(() => fold.scrollIntoView({ block: 'nearest' }));
     });
   }
 
@@ -52,7 +59,8 @@ const Pentra2Help = function () {
   }
 
   // The card's file: one key a line, the keys and a tab before what they
-  // do; "## " starts a group; other "#" lines are notes not shown.
+  // do, then a tab and "window" for a key of the window alone, which the
+  // page has not; "## " starts a group; other "#" lines are notes not shown.
   function showKeyCard(text) {
     const card = document.getElementById('key-card');
     let group = null;
@@ -63,7 +71,8 @@ const Pentra2Help = function () {
         group = document.createElement('dl');
         card.append(heading, group);
       } else if (line.includes('\t') && !line.startsWith('#') && group) {
-        const [keys, what] = line.split('\t');
+        const [keys, what, only] = line.split('\t');
+        if (only === 'window') continue;
         const term = document.createElement('dt');
         term.textContent = keys;
         const description = document.createElement('dd');
@@ -103,8 +112,8 @@ const Pentra2Help = function () {
   // F1 folds the key card open or shut, F2 the palette.
   function toggle(code) {
     const fold = code === 'F1' ? folds.keys : folds.palette;
+    opening = fold;
     fold.open = !fold.open;
-    if (fold.open) fold.scrollIntoView({ block: 'nearest' });
   }
 
   return { showPalette, visited, toggle };

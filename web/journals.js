@@ -46,8 +46,17 @@ const Pentra2Journals = function (folder, transaction) {
     return done;
   }
 
-  // Every stored journal and record, oldest first (the names start with
-  // the time).
+  // Journal names in the order the runs started: by the time the name
+  // starts with, then by the number after it ("…_07-31-02-2.keys" after
+  // "…_07-31-02.keys", "-10" after "-9"); a run's record sorts with its journal.
+  function startedBefore(a, b) {
+    const stamp = (name) => name.slice(0, 19);
+    const number = (name) => Number((/^.{19}-(\d+)\./.exec(name) || [0, 1])[1]);
+    if (stamp(a) !== stamp(b)) return stamp(a) < stamp(b) ? -1 : 1;
+    return number(a) - number(b);
+  }
+
+  // Every stored journal and record, oldest first.
   function storedFiles() {
     return later('readonly', (store) => ({ keys: store.getAllKeys(), values: store.getAll() }))
       .then(({ keys, values }) => {
@@ -57,7 +66,7 @@ const Pentra2Journals = function (folder, transaction) {
           parts.get(name).push(new Uint8Array(values.result[i]));
         });
         sizes.clear();
-        return [...parts].map(([name, list]) => {
+        return [...parts].sort(([a], [b]) => startedBefore(a, b)).map(([name, list]) => {
           const bytes = joined(list);
           if (name.endsWith(kJournal)) sizes.set(name, bytes.length);
           return { name, bytes, records: list.length };

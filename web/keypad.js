@@ -1,6 +1,7 @@
 // The on-screen keypad for touch screens: each key gives the program the
-// key events of the keyboard's key (press, and release when let go); the
-// moves and Backspace repeat while held, as a held key does. The text
+// key events of the keyboard's key (press, and release when let go), and
+// Undo and Redo those of F9 and F10; the moves and Backspace repeat while
+// held, as a held key does. The text
 // field under it takes names and numbers from the device's own keyboard.
 // send(type, code, key, modifiers, repeat): type 1 a press, 2 a release;
 // repeat: a press of a key held down.
@@ -19,6 +20,7 @@ const Pentra2Keypad = function (pad, send) {
      ['Enter', 'Enter', 'Enter', 2]],
     'fslnhc'.split(''),
     'pemidq'.split(''),
+    [['Undo', 'F9', 'F9', 3], ['Redo', 'F10', 'F10', 3]],
   ];
 
   function keyOfLetter(letter) {

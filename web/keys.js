@@ -37,7 +37,7 @@ const Pentra2Keys = function (canvas, toggleFullscreen, hostKey, request) {
     if (event.code === 'F11' || event.code === 'F12') return;
     if (kHostKeys.includes(event.code)) {
       event.preventDefault();
-      if (type === 1) hostKey(event.code);
+      tap(type, event.code);
       return;
     }
     if (type === 2 && requestsHeld.delete(event.code)) {
@@ -55,8 +55,14 @@ const Pentra2Keys = function (canvas, toggleFullscreen, hostKey, request) {
     push(type, event.code || '', event.key || '', modifiersOf(event));
   }
 
-  // A key event for the program: from the keyboard, or from the page's
-  // keypad (keypad.js) as the keyboard's key would give it.
+  // A key event of the page's keypad (keypad.js), as the keyboard's key
+  // would give it: the page's own keys are the host's, on their press.
+  function tap(type, code, key, modifiers) {
+    if (!kHostKeys.includes(code)) push(type, code, key, modifiers);
+    else if (type === 1) hostKey(code);
+  }
+
+  // A key event for the program.
   function push(type, code, key, modifiers) {
     queue.push({ type, code, key, modifiers });
     if (wakeOnKey) wakeOnKey();
@@ -85,7 +91,8 @@ const Pentra2Keys = function (canvas, toggleFullscreen, hostKey, request) {
   }
 
   return {
-    onCanvas, take, push, wait,
+    onCanvas, take, tap, wait,
+    hostKey: (code) => kHostKeys.includes(code),
     next: () => queue.shift() || null,
     clear: () => { queue.length = 0; },
     // The program's wait for a key ends now (an undo ended its run).

@@ -49,11 +49,16 @@
       canvas.focus();
     });
   }
-  // The buttons offer what the program's runs can do now.
+  // The buttons and the keypad's keys offer what the program's runs can do now.
   function showUndoState() {
     const state = program.running && program.module ? program.module._pentra2_undo_state() : 0;
-    undoButton.disabled = (state & 1) === 0;
-    redoButton.disabled = (state & 2) === 0;
+    for (const [code, button, can] of [['F9', undoButton, 1], ['F10', redoButton, 2]]) {
+      button.disabled = (state & can) === 0;
+      // Shown off, not disabled: a disabled key would miss the release of a press.
+      for (const key of document.querySelectorAll(`#keypad button[data-code="${code}"]`)) {
+        key.setAttribute('aria-disabled', String(button.disabled));
+      }
+    }
   }
 
   // Before the program runs a key on the canvas or the start button starts it.
@@ -74,12 +79,15 @@
   }
   document.addEventListener('keydown', (event) => onKey(event, 1), true);
   document.addEventListener('keyup', (event) => onKey(event, 2), true);
-  // The on-screen keypad's keys take the keyboard's path; before the
-  // program runs a press starts it (not the repeats of a key held since).
+  // The on-screen keypad's keys take the keyboard's path: at the go-on
+  // message they answer it; before the program runs a press starts it (not
+  // the repeats of a key held since, nor undo and redo).
   Pentra2Keypad(document.getElementById('keypad'), (type, code, key, modifiers, repeat) => {
-    if (program.running) keys.push(type, code, key, modifiers);
-    else if (type === 1 && !repeat && program.module) start();
+    if (goOn.asking()) goOn.tap(type, code, repeat);
+    else if (program.running) keys.tap(type, code, key, modifiers);
+    else if (type === 1 && !repeat && program.module && !keys.hostKey(code)) start();
   });
+  showUndoState();
 
   const sound = Pentra2Sound();
   const drive = Pentra2Drive(program);
@@ -127,6 +135,7 @@
     drive.endRun();
     program.running = false;
     showUndoState();
+    statusText.textContent = '';
     ended = true;
     startButton.textContent = 'The program has ended. Click or press a key to start again';
     startButton.hidden = false;
@@ -176,7 +185,10 @@
         if (statusText.textContent === text) statusText.textContent = '';
       }, 4000);
     },
+    // No key given from here until the answer reaches the program: the
+    // page's keys are the message's (go_on.js).
     askGoOn: (text, answer) => {
+      keys.clear();
       showUndoState();
       goOn.ask(text, program.journal, answer);
     },

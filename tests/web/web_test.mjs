@@ -340,6 +340,12 @@ async function tapKeys(script) {
   }
 }
 
+// The keypad's key of a code (F9 is Undo, F10 Redo) tapped.
+async function tapCode(code) {
+  const { x, y } = await centreOf(`#keypad button[data-code="${code}"]`);
+  await page.touchscreen.tap(x, y);
+}
+
 // A keypad key held down by a finger for ms.
 async function holdKey(key, ms) {
   const { x, y } = await centreOf(`#keypad button[data-code="${keypadCode(key)}"]`);
@@ -355,10 +361,11 @@ const house = ' 666666  222222  444444  888888  666888  666222 ';
 
 // --- The help.
 
-// The key card's lines as the page shows them: groups and [keys, what they do].
+// The key card's lines as the page shows them: groups and [keys, what they
+// do], without the window's own keys.
 function keyCardLines() {
   return fs.readFileSync(path.join(repo, 'src', 'host', 'help', 'key_card.txt'), 'utf8').split('\n')
-    .filter((line) => line.startsWith('## ') || (line.includes('\t') && !line.startsWith('#')))
+    .filter((line) => line.startsWith('## ') || (line.includes('\t') && !line.startsWith('#') && !line.endsWith('\twindow')))
     .map((line) => (line.startsWith('## ') ? line.slice(3) : line));
 }
 
@@ -892,8 +899,10 @@ const cases = [
       await page.goto(url);
       await page.waitForFunction(() => window.pentra2 && document.querySelector('#picture-list').childNodes.length > 0);
       check(await page.locator('#hint').isVisible(), 'the first visit shows the hint');
-      check(JSON.stringify(await shownKeyCard()) === JSON.stringify(keyCardLines()) && await page.locator('#key-card').isVisible(),
+      const card = await shownKeyCard();
+      check(JSON.stringify(card) === JSON.stringify(keyCardLines()) && await page.locator('#key-card').isVisible(),
             'the key card shows key_card.txt');
+      check(!card.some((line) => line.startsWith('F12')), 'the key card leaves out the window\'s F12 screenshot');
       check(!await page.locator('#palette').isVisible(), 'the palette is folded at first');
       await page.click('#palette-fold summary');
       await page.waitForFunction(() => document.querySelectorAll('#palette span').length === 256);
@@ -1074,6 +1083,14 @@ const cases = [
       await page.waitForFunction(() => document.querySelector('#go-on').hidden);
       await settled();
       samePixels(await pageFrame(), runHeadless(drawingFolder(), before).frame, 'going on gives the screen before l');
+      // The Load that stopped the run is not there to redo.
+      check(await page.locator('#redo').isDisabled(), 'after going on the Redo button is off');
+      await page.keyboard.press('F10');
+      await page.waitForTimeout(500);
+      await settled();
+      check(await page.locator('#go-on').isHidden() && !/Redone/.test(await page.locator('#status').textContent()),
+            'F10 after going on redoes nothing');
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), before).frame, 'after F10 the screen is still the one before l');
       const after = '444 sAFTER{Enter}2{Enter}';
       await typeKeys(after);
       await settled();
@@ -1100,6 +1117,148 @@ const cases = [
       await settled();
       samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}666 i8{Enter}22').frame, 'drawing goes on after the quit');
       check(!await page.evaluate(() => window.pentra2.ended), 'the program runs on');
+    },
+  },
+  {
+    // On a phone, the keypad answers the go-on message as the keyboard
+    // does, and no key given while it shows (tapped or typed) reaches the
+    // run gone on with; the keypad's Undo and Redo are F9 and F10; Esc
+    // tapped at the message ends the program and leaves the program's last
+    // screen on the canvas with no message, and no stale status.
+    name: 'touch-go-on',
+    run: async () => {
+      await freshProfile(touchScreen(390, 844));
+      await page.goto(url);
+      await page.waitForFunction(() => window.pentra2 && document.querySelector('#picture-list').childNodes.length > 0);
+      const start = await centreOf('#start');
+      await page.touchscreen.tap(start.x, start.y);
+      await page.evaluate(() => window.pentra2.started);
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await tapKeys('{Enter}6');
+      await settled();
+      // A Load typo, the report answered with a tap: the message.
+      await tapKeys('l');
+      const field = await centreOf('#keypad-text');
+      await page.touchscreen.tap(field.x, field.y);
+      await page.keyboard.type('nosuch');
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => /Hit any key to return to system/.test(window.pentra2.console()));
+      await page.waitForTimeout(300);
+      await tapKeys('{Enter}');
+      await page.waitForSelector('#go-on:not([hidden])');
+      await page.screenshot({ path: path.join(caseFolder, 'go-on-asked.png') });
+      await page.focus('#screen');
+      await tapKeys('666');
+      await page.keyboard.press('6');
+      await tapKeys('{Enter}');
+      await page.waitForFunction(() => document.querySelector('#go-on').hidden, null, { timeout: 5000 })
+        .catch(() => check(false, 'the keypad\'s Enter answers the message'));
+      await settled();
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}6').frame,
+                 'the keypad\'s Enter goes on from before the Load; the keys given at the message reached no run');
+      await page.screenshot({ path: path.join(caseFolder, 'gone-on.png') });
+      await restartedBy(() => tapCode('F9'), 'Undone: move');
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}').frame, 'the keypad\'s Undo undoes the move');
+      await restartedBy(() => tapCode('F10'), 'Redone: move');
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}6').frame, 'the keypad\'s Redo redoes it');
+      check(await page.locator('#keypad button[data-code="F10"]').getAttribute('aria-disabled') === 'true',
+            'the keypad\'s Redo is off with nothing to redo (the Load that stopped the run is not kept)');
+      await tapKeys('q');
+      await page.waitForSelector('#go-on:not([hidden])');
+      await tapKeys('{Esc}');
+      await page.waitForFunction(() => window.pentra2.ended, null, { timeout: 5000 })
+        .catch(() => check(false, 'the keypad\'s Esc answers the message'));
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}6q').frame,
+                 'after Esc the canvas shows the program\'s last screen, without the message');
+      check(await page.locator('#status').textContent() === '', 'and the status line is empty');
+      await page.screenshot({ path: path.join(caseFolder, 'ended.png') });
+    },
+  },
+  {
+    // At 1280x720, the status line's text appearing never moves the Undo
+    // and Redo buttons: two clicks on the same spot undo twice.
+    name: 'undo-bar',
+    run: async () => {
+      await freshProfile({ viewport: { width: 1280, height: 720 } });
+      await openAndStart();
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await typeKeys('{Enter}66i5{Enter}');
+      await settled();
+      const boxes = () => page.evaluate(() => ['#fullscreen', '#undo', '#redo'].map((s) => {
+        const { x, y } = document.querySelector(s).getBoundingClientRect();
+        return [x, y];
+      }));
+      const before = await boxes();
+      const undo = await page.locator('#undo').boundingBox();
+      const spot = { x: undo.x + undo.width / 2, y: undo.y + undo.height / 2 };
+      // The second click while the first one's message shows.
+      for (const [message, left] of [['Undone: circle', '66'], ['Undone: move', '6']]) {
+        await page.mouse.click(spot.x, spot.y);
+        await page.waitForFunction((text) => document.querySelector('#status').textContent === text, message, { timeout: 5000 })
+          .catch(() => check(false, `the click says "${message}"`));
+        await settled();
+        samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}' + left).frame,
+                   `a click on the Undo button's first place: "${message}"`);
+      }
+      await page.evaluate(() => { document.querySelector('#status').textContent = 'Undone: Save LONGNAME (its file stays)'; });
+      check(JSON.stringify(await boxes()) === JSON.stringify(before), 'the buttons stay where they were: ' + JSON.stringify(before));
+      await page.screenshot({ path: path.join(caseFolder, 'bar.png') });
+    },
+  },
+  {
+    // With the key card open, F2 and a click on "Palette" bring the whole
+    // palette into view once it is drawn.
+    name: 'help-in-view',
+    run: async () => {
+      await freshProfile({ viewport: { width: 1280, height: 720 } });
+      await openAndStart();
+      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      const inView = () => page.evaluate(() => {
+        const cells = document.querySelectorAll('#palette span');
+        if (cells.length !== 256) return false;
+        const help = document.querySelector('#help').getBoundingClientRect();
+        const [first, last] = [cells[0].getBoundingClientRect(), cells[255].getBoundingClientRect()];
+        return first.top >= Math.max(0, help.top) && last.bottom <= Math.min(innerHeight, help.bottom);
+      });
+      check(await page.locator('#key-card').isVisible(), 'the key card is open');
+      await page.focus('#screen');
+      await page.keyboard.press('F2');
+      await page.waitForTimeout(300);
+      check(await inView(), 'F2 shows the whole palette');
+      await page.screenshot({ path: path.join(caseFolder, 'f2.png') });
+      await page.keyboard.press('F2');
+      await page.evaluate(() => { document.querySelector('#help').scrollTop = 0; });
+      await page.click('#palette-fold summary');
+      await page.waitForTimeout(300);
+      check(await inView(), 'a click on Palette shows the whole palette');
+      await page.screenshot({ path: path.join(caseFolder, 'click.png') });
+    },
+  },
+  {
+    // The journal list is newest first by the time in the names, then by
+    // their numbers as numbers.
+    name: 'journals-order',
+    run: async () => {
+      await page.goto(url);
+      await page.waitForFunction(() => window.pentra2 && document.querySelector('#journal-list').childNodes.length > 0);
+      const names = ['2027-01-01_07-31-02-10.keys', '2027-01-01_07-31-02-2.keys', '2027-01-01_07-31-02.keys',
+                     '2027-01-01_07-31-01-3.keys', '2026-12-31_23-59-59.keys'];
+      await page.evaluate((list) => new Promise((resolve, reject) => {
+        const open = indexedDB.open('pentra2');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction('journals', 'readwrite');
+          for (const name of list) tx.objectStore('journals').put(new TextEncoder().encode('{Enter}\n'), [name, 0]);
+          tx.oncomplete = () => { open.result.close(); resolve(); };
+          tx.onerror = () => reject(tx.error);
+        };
+      }), names);
+      await page.reload();
+      await page.waitForFunction((count) => document.querySelectorAll('#journal-list li').length === count, names.length);
+      const shown = await page.evaluate(() => [...document.querySelectorAll('#journal-list .name')].map((e) => e.textContent));
+      const listed = (await page.evaluate(() => window.pentra2.journals())).map(({ name }) => name);
+      check(JSON.stringify(shown) === JSON.stringify(names) && JSON.stringify(listed) === JSON.stringify(names),
+            'the journals newest first: ' + JSON.stringify(shown));
     },
   },
   {
@@ -1139,8 +1298,6 @@ const cases = [
       samePixels(await pageFrame(), runHeadless(dir, keysOf(15) + 'sPICTURE{Enter}2{Enter}').frame, 'gone on and saved: the runner\'s screen');
       check(JSON.stringify(await storedPicture('PICTURE.PIC')) === JSON.stringify(Array.from(fs.readFileSync(path.join(dir, 'pxpic', 'PICTURE.PIC')))),
             'the saved picture is the runner\'s file');
-      // WEB_TEST_SHOTS=FOLDER keeps them past a passing run.
-      if (process.env.WEB_TEST_SHOTS) fs.cpSync(caseFolder, process.env.WEB_TEST_SHOTS, { recursive: true });
     },
   },
   {
@@ -1206,6 +1363,8 @@ for (const { name, run } of cases.filter((c) => !only || c.name === only)) {
   } catch (error) {
     check(false, 'the case runs to its end: ' + error.message);
   }
+  // WEB_TEST_SHOTS=FOLDER keeps the cases' screenshots past a passing run.
+  if (process.env.WEB_TEST_SHOTS) fs.cpSync(caseFolder, path.join(process.env.WEB_TEST_SHOTS, name), { recursive: true });
   console.log(`${failures === 0 ? 'ok  ' : 'FAIL'} case ${name}`);
   if (failures > 0) failed.push(name);
 }

@@ -27,7 +27,7 @@ std::string commandName(const KeyEvent& key) {
     case 'n': return "new picture";
     case 'h': return "shade";
     case 'f': return "fill";
-    case ' ': return "point";
+    case ' ': return "line";
     case 's': return "Save";
     case 'l':
     case 'L': return "Load";

@@ -15,8 +15,9 @@ Continuation resumed(CommandHistory& history, const fs::path& journal) {
   std::vector<std::string> lines = readJournalKeyLines(journal);
   const std::optional<RunRecord> record = readRecord(journal);
   const std::size_t replayed = resumeLines(record, lines.size());
-  // The q is not kept for redo: it would end the program again.
-  if (record && record->stop == "quit") lines.resize(replayed);
+  // The command that stopped the run is not kept for redo: it would stop
+  // the program again.
+  lines.resize(replayed);
   history.restore(std::move(lines), record ? record->commandLines : std::vector<std::size_t>{});
   return Continuation{journal.filename().string(), replayed, KeptFiles(journal), "Resumed " + journal.filename().string()};
 }

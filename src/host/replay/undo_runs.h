@@ -88,12 +88,13 @@ std::vector<std::string> goOnMessage(const CommandHistory& history, const std::s
 // the command that stopped the run; nullopt: no next run.
 template <class RunHost>
 std::optional<CommandHistory::Step> nextStep(RunHost& host, CommandHistory& history, RunRequest request,
-                                             bool askToGoOn, StopKind stoppedBy, const std::string& stopText) {
+                                             bool askToGoOn, const std::string& stopText) {
   if (askToGoOn) {
     if (host.askGoOn(goOnMessage(history, stopText))) {
       const std::optional<CommandHistory::Step> before = history.beforeLast();
-      // A q gone on from is not kept for redo: it would end the program again.
-      if (before && stoppedBy == StopKind::Quit) history.forget(before->lines);
+      // The command that stopped the run is not kept for redo: it would
+      // stop the program again.
+      if (before) history.forget(before->lines);
       return before ? *before : CommandHistory::Step{};
     }
     request = host.takeRequest();
@@ -178,7 +179,7 @@ int runWithUndo(RunHost& host, UndoRuns& runs, const std::filesystem::path& star
 
     const bool askToGoOn = request == RunRequest::Nothing && !closed && asksToGoOn(stoppedBy, notes) && journal &&
                            !journal->path().empty();
-    const std::optional<CommandHistory::Step> next = nextStep(host, history, request, askToGoOn, stoppedBy, stopText);
+    const std::optional<CommandHistory::Step> next = nextStep(host, history, request, askToGoOn, stopText);
     if (!next || !journal) break;
     from = Continuation{journal->path().filename().string(), next->lines, kept, next->message};
   }

@@ -4,7 +4,9 @@
 // after a stop.
 #include <emscripten.h>
 
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "host/replay/host_message.h"
 #include "host/web/web_host.h"
@@ -54,11 +56,23 @@ void WebHost::endReplay() {
   if (!message_.empty()) web_message(std::exchange(message_, {}).c_str());
 }
 
+// An end leaves the program's last screen on the canvas, without the message.
 bool WebHost::askGoOn(const std::vector<std::string>& message) {
   keys.watch({});
+  const ScreenMode lastMode = frame.mode;
+  const std::vector<std::uint8_t> lastScreen = frame.pixels;
   drawHostMessage(frame, message);
   present();
   std::string lines;
   for (const std::string& line : message) lines += line + "\n";
-  return web_ask_go_on(lines.c_str()) != 0;
+  const bool goOn = web_ask_go_on(lines.c_str()) != 0;
+  if (!goOn) {
+    {
+      FrameWrite write(frame);
+      frame.mode = lastMode;
+      frame.pixels = lastScreen;
+    }
+    present();
+  }
+  return goOn;
 }

@@ -122,7 +122,9 @@ std::vector<KeyCardLine> keyCardLines(std::string_view file) {
     } else if (!line.empty() && line.front() != '#') {
       const std::size_t tab = line.find('\t');
       const std::string_view keys = line.substr(0, tab);
-      const std::string_view does = tab == std::string_view::npos ? "" : line.substr(tab + 1);
+      std::string_view does = tab == std::string_view::npos ? "" : line.substr(tab + 1);
+      // A tab after what the key does starts the mark of a window's key.
+      does = does.substr(0, does.find('\t'));
       lines.push_back(KeyCardLine{"", cp437Of(keys), cp437Of(does)});
     }
   }

@@ -41,5 +41,6 @@ struct KeyCardLine {
   std::string does;
 };
 // The card file's lines in code page 437: "## " starts a heading, "#"
-// starts a note that is not shown, other lines are keys, a tab, what they do.
+// starts a note that is not shown, other lines are keys, a tab, what they do
+// (and the mark of a key of the window alone: a tab and "window").
 std::vector<KeyCardLine> keyCardLines(std::string_view file);

@@ -11,7 +11,7 @@
 #   replayed Load read Y too;
 # - a fatal Load with standard output no terminal: the report and the key
 #   prompt in the window, then the host's message; Enter goes on from just
-#   before the Load, and the drawing goes on;
+#   before the Load, F10 then redoes nothing, and the drawing goes on;
 # - Ctrl+Z and Ctrl+Y at a command are an undo and a redo; at a question
 #   Ctrl+Z is the program's key;
 # - a drawing lost to a q keeps its journal through a later session of more
@@ -92,7 +92,7 @@ sleep 0.5
 saved_file=$work/undo/pxpic/TESTER.PIC
 [[ -f $saved_file ]] || give_up "Save wrote no TESTER.PIC"
 cp "$saved_file" "$work/tester.pic"
-undo_to "Undone: point" F9
+undo_to "Undone: line" F9
 undo_to "Undone: move" F9
 undo_to "Undone: Save TESTER (its file stays)" F9
 check "three undos: $(shows "$work/minus3.png")" shows "$work/minus3.png"
@@ -135,8 +135,8 @@ sleep 0.5
 check "the second Save: another X.PIC" cmp -s "$work/reload/pxpic/X.PIC" "$work/both_saves/pxpic/X.PIC"
 check "the X.PIC of the first Save is the second's" test -n "$(cmp "$work/reload/pxpic/X.PIC" "$work/before_second/pxpic/X.PIC")"
 undo_to "Undone: Save X (its file stays)" F9
-undo_to "Undone: point" ctrl+z
-undo_to "Redone: point" ctrl+y
+undo_to "Undone: line" ctrl+z
+undo_to "Redone: line" ctrl+y
 check "undone to before the second Save: $(shows "$work/before_second.png")" shows "$work/before_second.png"
 check "the undo changed X.PIC" cmp -s "$work/reload/pxpic/X.PIC" "$work/both_saves/pxpic/X.PIC"
 check "kept: not the X before the first Save" grep -qx 'pxpic/X.PIC' "$(ls -d "$work"/reload/PENTRA2.JNL/*.before | head -n 1)/.absent"
@@ -185,6 +185,11 @@ check "the report is not on standard output: $(cat "$work/fatal.out")" grep -q "
 press Return
 await_title "Gone on from before Load nosuch" || fail "go on: the title is '$(title)'"
 check "go on: $(shows "$work/before_load.png")" shows "$work/before_load.png"
+# The Load that stopped the run is not kept for redo: F10 gives nothing back.
+press F10
+sleep 1
+check "F10 after going on redoes nothing: the title is '$(title)'" test "$(title)" != "Pentra 2 - Redone: Load nosuch"
+check "F10 after going on: $(shows "$work/before_load.png")" shows "$work/before_load.png"
 keys '8888 '
 check "drawing on: $(shows "$work/drawn_on.png")" shows "$work/drawn_on.png"
 # At a question Ctrl+Z is the program's key: a character of the answer,

@@ -59,7 +59,7 @@ TEST(CommandHistoryTest, TheProgramsKeysAreCutIntoCommands) {
   };
   const std::vector<Case> cases{
       {"{Enter}", {}, {}},
-      {"{Enter}6 4", {1, 2, 3}, {"move", "point", "move"}},
+      {"{Enter}6 4", {1, 2, 3}, {"move", "line", "move"}},
       {"{Enter}i9{Enter}c40{Enter}+", {1, 4, 8}, {"circle", "colour", "next colour"}},
       {"{Enter}6sAB{Enter}{Enter}4", {1, 2, 7}, {"move", "Save AB", "move"}},
       // Line editing shows in the name as it was typed.
@@ -104,7 +104,7 @@ TEST(CommandHistoryTest, UndoAndRedoStepThroughTheCommandsUntilANewOne) {
   ASSERT_EQ(firstLines(history), (std::vector<std::size_t>{1, 2, 5, 6}));
   // Undo to the first command, one at a time.
   const std::vector<std::pair<std::size_t, std::string>> undos{
-      {6, "Undone: move"}, {5, "Undone: point"}, {2, "Undone: circle"}, {1, "Undone: move"}};
+      {6, "Undone: move"}, {5, "Undone: line"}, {2, "Undone: circle"}, {1, "Undone: move"}};
   for (const auto& [lines, message] : undos) {
     const auto step = history.undo();
     ASSERT_TRUE(step);
@@ -167,8 +167,8 @@ TEST(CommandHistoryTest, ARestoredRunIsNamedAsItIsReplayed) {
   for (const Taken& key : kRun) lines.push_back(key.line + "\n");
   history.restore(lines, {1, 2, 5, 6});
   replayPrefix(history, 6);
-  EXPECT_EQ(names(history), (std::vector<std::string>{"move", "circle", "point", "move"}));
-  EXPECT_EQ(history.undo()->message, "Undone: point");
+  EXPECT_EQ(names(history), (std::vector<std::string>{"move", "circle", "line", "move"}));
+  EXPECT_EQ(history.undo()->message, "Undone: line");
   EXPECT_EQ(history.redo()->lines, 7u);
   EXPECT_EQ(history.redo()->message, "Redone: move");
 }

@@ -54,12 +54,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(KeyCardLines, HeadingsKeysAndNotes) {
-  const std::vector<KeyCardLine> lines = keyCardLines("# a note\n## Move\r\n4 6\tmove\n\nq\tquit \x81\n");
-  ASSERT_EQ(lines.size(), 3u);
+  const std::vector<KeyCardLine> lines =
+      keyCardLines("# a note\n## Move\r\n4 6\tmove\n\nq\tquit \x81\nF12\tscreenshot\twindow\n");
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0].heading, "Move");
   EXPECT_EQ(lines[1].keys, "4 6");
   EXPECT_EQ(lines[1].does, "move");
   EXPECT_EQ(lines[2].does, "quit ");  // a byte that starts no character is dropped
+  // The window shows its own keys, without their mark.
+  EXPECT_EQ(lines[3].keys, "F12");
+  EXPECT_EQ(lines[3].does, "screenshot");
 }
 
 // Every line of the built-in card is a heading or keys with what they do,
