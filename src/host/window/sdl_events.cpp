@@ -92,8 +92,12 @@ void SdlHost::onEvent(const SDL_Event& event) {
           s.keyMap = KeyMapState{};
           s.held = HeldModifiers{};
           break;
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          matchWindowSize(s.video);
+          s.video.redraw = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED: s.video.redraw = true; break;
         default: break;

@@ -16,6 +16,7 @@
 #include "device/descriptor.h"
 #include "device/palette.h"
 #include "host/window/quiet_stderr.h"
+#include "host/window/sdl_x11.h"
 #include "host/window/window_icon.h"
 #include "png/indexed_png_writer.h"
 
@@ -325,10 +326,29 @@ void saveScreenshot(SdlVideo& video, const FrameBuffer& frame) {
 
 void toggleFullscreen(SdlVideo& video) {
   video.fullscreen = !video.fullscreen;
-  if (video.window) {
-    SDL_SetWindowFullscreen(video.window, video.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  }
   video.redraw = true;
+  if (!video.window) return;
+  const bool placedHere = x11WithoutWindowManager(video.window);
+  if (placedHere && video.fullscreen) {
+    SDL_GetWindowPosition(video.window, &video.windowed.x, &video.windowed.y);
+    SDL_GetWindowSize(video.window, &video.windowed.w, &video.windowed.h);
+  }
+  SDL_SetWindowFullscreen(video.window, video.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (placedHere) {
+    SDL_Rect display = video.windowed;
+    if (video.fullscreen) SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(video.window), &display);
+    x11PlaceWindow(video.window, display);
+  }
+  matchWindowSize(video);
+}
+
+void matchWindowSize(SdlVideo& video) {
+  if (!video.window || (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN)) return;
+  const std::optional<WindowSize> real = x11WindowSize(video.window);
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(video.window, &width, &height);
+  if (real && (real->width != width || real->height != height)) SDL_SetWindowSize(video.window, real->width, real->height);
 }
 
 void endTitleMessage(SdlVideo& video, std::chrono::steady_clock::time_point now) {
