@@ -1,6 +1,7 @@
 // The panel after the program stopped (a report, a break or a quit): the
 // host's message, go on from just before the command that stopped it
-// (Enter) or end (Esc), and the download of the run's key journal.
+// (Enter, F9, Ctrl+Z) or end (Esc), and the download of the run's key
+// journal.
 // downloadJournal(name): lists.js's.
 'use strict';
 const Pentra2GoOn = function (downloadJournal, canvas) {
@@ -30,12 +31,16 @@ const Pentra2GoOn = function (downloadJournal, canvas) {
       canvas.focus();
     },
     asking: () => answer !== null,
-    // A key on the page while asking: Enter goes on, Esc ends; none reaches the program.
+    // A key on the page while asking: Enter goes on, and so do the undo
+    // keys F9 and Ctrl+Z (undoing the command that stopped the program is
+    // going on from before it); Esc ends; none reaches the program.
     key: (event, type) => {
       if (event.target !== canvas && event.target !== document.body) return;
       event.preventDefault();
       if (type !== 1 || event.repeat) return;
-      if (event.code === 'Enter' || event.code === 'NumpadEnter') answered(true);
+      const undo = event.code === 'F9' ||
+        ((event.key || '').toLowerCase() === 'z' && event.ctrlKey && !event.altKey && !event.shiftKey);
+      if (event.code === 'Enter' || event.code === 'NumpadEnter' || undo) answered(true);
       else if (event.code === 'Escape') answered(false);
     },
     hide: () => { panel.hidden = true; },

@@ -51,8 +51,10 @@ void WebHost::endReplay() {
   replay_.reset();
   if (live_) std::exchange(live_, {})();
   liveRun_ = true;
-  if (!message_.empty()) web_message(std::exchange(message_, {}).c_str());
+  if (!message_.empty()) showMessage(std::exchange(message_, {}));
 }
+
+void WebHost::showMessage(const std::string& message) { web_message(message.c_str()); }
 
 bool WebHost::askGoOn(const std::vector<std::string>& message) {
   keys.watch({});

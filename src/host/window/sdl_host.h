@@ -57,6 +57,10 @@ class SdlHost : public Host {
   using Request = RunRequest;
   // On the event thread: whether the request is to be made now. Unset: never.
   std::function<bool(Request, bool fromCtrl)> wantsRequest;
+  // On the event thread, for a request not made: what the title says for a
+  // moment ("Nothing to undo"), or nullopt when the key is the program's
+  // (Ctrl+Z and Ctrl+Y) or does nothing (F9 and F10).
+  std::function<std::optional<std::string>(Request, bool fromCtrl)> nothingToDo;
   Request takeRequest() { return request_.exchange(Request::Nothing); }
   // On the program's thread, before the program starts: it takes script's
   // keys first, on a virtual clock, shown, heard and written nowhere; then
@@ -66,8 +70,9 @@ class SdlHost : public Host {
   void replayFirst(const std::string& script, const std::string& message, std::function<void()> live);
   bool replaying() const { return replaying_.load(); }
   // On the program's thread once the program has ended: message drawn over
-  // its last screen, then a wait for Enter (true: go on) or Esc, a close or
-  // a request (false). False at once when there was no graphics screen.
+  // its last screen, then a wait for Enter, F9 or Ctrl+Z (true: go on) or
+  // Esc, a close or a request (false). False at once when there was no
+  // graphics screen.
   // The title says so meanwhile: "Pentra 2 - stopped: Enter goes on, Esc closes".
   bool askGoOn(const std::vector<std::string>& message);
 
@@ -132,6 +137,7 @@ class SdlHost : public Host {
   std::function<void()> live_;
   std::atomic<bool> replaying_{false};
   std::atomic<bool> liveRun_{false};  // a run takes live keys: a request may end it
+  std::atomic<bool> askingGoOn_{false};  // askGoOn waits for its answer
   std::atomic<Request> request_{Request::Nothing};
   std::mutex titleLock_;
   // Under titleLock_: the title to show once the replay is over ("" the

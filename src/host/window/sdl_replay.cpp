@@ -10,7 +10,7 @@
 
 
 bool SdlHost::onReplayKey(const SDL_KeyboardEvent& key) {
-  const SdlState& s = *sdl_;
+  SdlState& s = *sdl_;
   const bool ctrlOnly = (s.held.keys & KMOD_CTRL) && !(s.held.keys & (KMOD_ALT | KMOD_SHIFT));
   Request request = Request::Nothing;
   bool fromCtrl = false;
@@ -24,11 +24,22 @@ bool SdlHost::onReplayKey(const SDL_KeyboardEvent& key) {
   } else {
     return false;
   }
+  // At the host's message after a stop, undoing the command that stopped
+  // the program is going on from before it: Enter's answer.
+  if (request == Request::Undo && askingGoOn_) {
+    pushKey(KeyEvent{code::Enter, scan::Enter});
+    return true;
+  }
+  if (wantsRequest && wantsRequest(request, fromCtrl)) {
+    requestRestart(request);
+    return true;
+  }
+  if (const std::optional<std::string> nothing = nothingToDo ? nothingToDo(request, fromCtrl) : std::nullopt) {
+    setTitleMessage(s.video, *nothing);
+    return true;
+  }
   // At a question Ctrl+Z and Ctrl+Y are the program's.
-  const bool wanted = wantsRequest && wantsRequest(request, fromCtrl);
-  if (fromCtrl && !wanted) return false;
-  if (wanted) requestRestart(request);
-  return true;
+  return !fromCtrl;
 }
 
 // Ends the run as a close does; only a live run, one request at a time.
@@ -117,8 +128,10 @@ bool SdlHost::askGoOn(const std::vector<std::string>& message) {
   setPendingTitle("stopped: Enter goes on, Esc closes", true);
   keys.clear();
   liveRun_ = true;
+  askingGoOn_ = true;
   wakeEventLoop();
   const auto answered = [this](bool goOn) {
+    askingGoOn_ = false;
     liveRun_ = false;
     return goOn;
   };

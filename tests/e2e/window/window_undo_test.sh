@@ -11,7 +11,8 @@
 #   replayed Load read Y too;
 # - a fatal Load with standard output no terminal: the report and the key
 #   prompt in the window, then the host's message; Enter goes on from just
-#   before the Load, and the drawing goes on;
+#   before the Load (so do F9 and Ctrl+Z), and the drawing goes on;
+# - with nothing to undo or redo the title says so;
 # - Ctrl+Z and Ctrl+Y at a command are an undo and a redo; at a question
 #   Ctrl+Z is the program's key.
 # Started with $1 = pentra2-headless (pentra2 is beside it), $2 = the source folder.
@@ -75,8 +76,29 @@ draw_in() {
 start_xvfb
 export SDL_AUDIODRIVER=dummy
 
-# 1. Three undos, two redos, a Save undone.
 title_key='{Enter}'
+
+# 0. Right after the title there is nothing to undo or redo: F9, F10,
+# Ctrl+Z and Ctrl+Y say so in the title, and the program sees none of them.
+reference first "$title_key"
+start_program nothing
+find_window || give_up "no window titled Pentra 2 within 10 s"
+press Return
+while read -r key message; do
+  undo_to "$message" "$key"
+done <<'EOF_NOTHING'
+F9 Nothing to undo
+F10 Nothing to redo
+ctrl+z Nothing to undo
+ctrl+y Nothing to redo
+EOF_NOTHING
+check "the keys with nothing to do reached the program: $(shows "$work/first.png")" shows "$work/first.png"
+keys '6'
+undo_to "Undone: move" F9
+press q
+wait_for_end || give_up "q: pentra2 still running after 10 s"
+
+# 1. Three undos, two redos, a Save undone.
 drawn='6 6i9{Enter}c40{Enter}'
 saved='sTESTER{Enter}{Enter}'
 reference minus3 "$title_key$drawn"
@@ -183,6 +205,15 @@ check "the report is not on standard output: $(cat "$work/fatal.out")" grep -q "
 press Return
 await_title "Gone on from before Load nosuch" || fail "go on: the title is '$(title)'"
 check "go on: $(shows "$work/before_load.png")" shows "$work/before_load.png"
+# At the host's message the undo keys go on as Enter does.
+for key in F9 ctrl+z; do
+  keys 'lnosuch'
+  press Return
+  answer_report || give_up "$key: no message from the host after the report"
+  press "$key"
+  await_title "Gone on from before Load nosuch" || fail "$key at the host's message: the title is '$(title)'"
+  check "$key at the host's message: $(shows "$work/before_load.png")" shows "$work/before_load.png"
+done
 keys '8888 '
 check "drawing on: $(shows "$work/drawn_on.png")" shows "$work/drawn_on.png"
 # At a question Ctrl+Z is the program's key: a character of the answer,
