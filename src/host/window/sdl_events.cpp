@@ -206,6 +206,7 @@ void SdlHost::serve() {
   if (s.audio.device == 0) tickSilently(now);
   if (s.video.failed || s.video.gone) return;
   if (s.video.screenshotWanted) saveScreenshot(s.video, frame);
+  showMessageBox();
   const bool due = programWaiting_ || s.video.redraw || frame.hostWaits || (s.presentAt && now >= *s.presentAt);
   if (due && screenChanged() && frameOf(now) != s.presentedFrame && showFrame(s.video, frame)) {
     s.presentedFrame = frameOf(now);

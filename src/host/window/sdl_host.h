@@ -20,6 +20,7 @@
 #include "device/plain_console.h"
 #include "host/keys/script_player.h"
 #include "host/replay/run_request.h"
+#include "host/window/picture_scale.h"
 
 struct SdlState;
 struct SDL_KeyboardEvent;
@@ -113,6 +114,10 @@ class SdlHost : public Host {
   void endReplay();
   void showPendingTitle();
   void setPendingTitle(const std::string& title, bool stays);
+  // The host's message box the window darkens around, from the program's
+  // thread (nullopt: none), and on the event thread into the video.
+  void setMessageBox(const std::optional<Box>& box);
+  void showMessageBox();
   void serve();
   bool screenChanged() const;
   void tickSilently(Clock::time_point now);
@@ -141,9 +146,11 @@ class SdlHost : public Host {
   std::atomic<Request> request_{Request::Nothing};
   std::mutex titleLock_;
   // Under titleLock_: the title to show once the replay is over ("" the
-  // plain one), and whether it stays until the next.
+  // plain one), and whether it stays until the next; the host's message
+  // box while it shows, until the next run goes live.
   std::optional<std::string> pendingTitle_;
   bool pendingTitleStays_ = false;
+  std::optional<Box> messageBox_;
   std::vector<KeyEvent> heldKeys_;    // event thread: typed while no run is live
   PlainConsole plain_;                // the console when standard output is no terminal
 };

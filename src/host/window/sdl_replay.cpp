@@ -75,6 +75,7 @@ void SdlHost::replayFirst(const std::string& script, const std::string& message,
   setPendingTitle(message, false);
   if (script.empty()) {
     if (live) live();
+    setMessageBox(std::nullopt);
     liveRun_ = true;
     wakeEventLoop();
     return;
@@ -98,6 +99,7 @@ void SdlHost::endReplay() {
   if (live_) std::exchange(live_, {})();
   replaying_ = false;
   if (sdl_->audio.device != 0) SDL_PauseAudioDevice(sdl_->audio.device, 0);
+  setMessageBox(std::nullopt);
   liveRun_ = true;
   wakeEventLoop();
 }
@@ -122,9 +124,30 @@ void SdlHost::showPendingTitle() {
   if (title) setTitleMessage(s.video, *title, stays);
 }
 
+void SdlHost::setMessageBox(const std::optional<Box>& box) {
+  std::lock_guard guard(titleLock_);
+  messageBox_ = box;
+}
+
+void SdlHost::showMessageBox() {
+  SdlState& s = *sdl_;
+  std::lock_guard guard(titleLock_);
+  if (messageBox_ == s.video.messageBox) return;
+  s.video.messageBox = messageBox_;
+  s.video.redraw = true;
+}
+
+// The message covers the screen behind it, whose prompt was answered: its
+// backdrop is there before the message is drawn, and stays until the next
+// run shows its own screen.
 bool SdlHost::askGoOn(const std::vector<std::string>& message) {
   keys.watch({});
-  if (!drawHostMessage(frame, message)) return false;
+  const MessageBox box = messageBox(frame.width, frame.height, message);
+  setMessageBox(Box{box.left, box.top, box.width, box.height});
+  if (!drawHostMessage(frame, message)) {
+    setMessageBox(std::nullopt);
+    return false;
+  }
   setPendingTitle("stopped: Enter goes on, Esc closes", true);
   keys.clear();
   liveRun_ = true;

@@ -216,6 +216,10 @@ void drawPicture(SdlVideo& video) {
   SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
   SDL_RenderClear(video.renderer);
   SDL_RenderCopy(video.renderer, shown, nullptr, &dest);
+  if (video.messageBox) {
+    const Box part = shownPart(box, video.width, video.height, *video.messageBox);
+    drawBackdrop(video.renderer, SDL_Rect{part.x, part.y, part.w, part.h});
+  }
   const OverlayPanel* panel = helpPanel(video.help, outWidth, outHeight, video.shown.palette);
   if (panel) drawPanel(video.renderer, *panel);
   SDL_RenderPresent(video.renderer);
@@ -291,7 +295,8 @@ bool showFrame(SdlVideo& video, const FrameBuffer& frame) {
   }
   if (video.redraw) changes = everything(shown.width, shown.height);
   const bool drawn = video.onSurface
-                         ? drawOnSurface(video.window, video.surface, shown, changes, surfacePanel(video))
+                         ? drawOnSurface(video.window, video.surface, shown, changes, surfacePanel(video),
+                                         video.messageBox ? &*video.messageBox : nullptr)
                          : uploadPicture(video, changes);
   if (!drawn) {
     std::fprintf(stderr, "pentra2: cannot show the screen: %s\n", SDL_GetError());

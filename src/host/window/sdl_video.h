@@ -30,6 +30,9 @@ struct SdlVideo {
   bool gone = false;    // another client destroyed the window: nothing more is drawn
   FrameSnapshot shown;  // the screen as last drawn; its change count is the frame's then
   HelpCard help;        // F1's key card and F2's palette, laid over the screen
+  // While the host's message after a stop shows: its box, in screen pixels;
+  // the window around it is dark.
+  std::optional<Box> messageBox;
   bool screenshotWanted = false;  // F12 was pressed while the program held the frame
   // While the title shows a message: when the plain title comes back.
   std::optional<std::chrono::steady_clock::time_point> titleBackAt;

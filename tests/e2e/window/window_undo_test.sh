@@ -13,6 +13,7 @@
 #   prompt in the window, then the host's message; Enter goes on from just
 #   before the Load (so do F9 and Ctrl+Z), and the drawing goes on;
 # - with nothing to undo or redo the title says so;
+# - the host's message covers the report's screen in the window, not in F12's;
 # - Ctrl+Z and Ctrl+Y at a command are an undo and a redo; at a question
 #   Ctrl+Z is the program's key.
 # Started with $1 = pentra2-headless (pentra2 is beside it), $2 = the source folder.
@@ -58,6 +59,32 @@ screen_says() {
   for row in {1..25}; do
     [[ $(screen text "$1" "$font" "$row" 2>/dev/null) == *"$2"* ]] && return 0
   done
+  return 1
+}
+
+# message_alone: the window shows nothing in its top fifth (above the host's
+# message, where the report and its prompt are on the screen) and the
+# message's white in its middle, within 5 s.
+message_alone() {
+  local result
+  for _ in {1..50}; do
+    "$window_capture" "$window" "$work/message.ppm" || return 1
+    result=$(python3 - "$work/message.ppm" "$helpers" <<'EOF_ALONE'
+import sys
+sys.path.insert(0, sys.argv[2])
+from window_pixels import read_ppm
+width, height, rgb = read_ppm(sys.argv[1])
+def lit(top, bottom):
+    return sum(1 for i in range(top * width * 3, bottom * width * 3, 3) if max(rgb[i:i + 3]) > 0)
+above, middle = lit(0, height // 5), lit(height * 2 // 5, height * 3 // 5)
+print(f"{above} lit pixels above the message, {middle} in the middle")
+sys.exit(above != 0 or middle == 0)
+EOF_ALONE
+)
+    (($? == 0)) && return 0
+    sleep 0.1
+  done
+  echo "$result"
   return 1
 }
 
@@ -201,6 +228,11 @@ answer_report || give_up "no message from the host after the report"
 shoot || give_up "F12 at the host's message wrote nothing"
 check "the host's message is not in the window" screen_says "$shot" "The program stopped:"
 check "the host's message names no way on" screen_says "$shot" "Enter: go on from before Load"
+# The window shows the box on black: the report's screen around it, whose
+# key prompt was answered, is covered there; F12 still writes the frame.
+check "F12 at the host's message: not the frame with the report around the box" \
+  screen_says "$shot" "Hit any key to return to system"
+check "the window shows more than the host's message: $(message_alone)" message_alone
 check "the report is not on standard output: $(cat "$work/fatal.out")" grep -q "File not found in module" "$work/fatal.out"
 press Return
 await_title "Gone on from before Load nosuch" || fail "go on: the title is '$(title)'"
