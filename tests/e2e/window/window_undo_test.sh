@@ -2,6 +2,7 @@
 # Undo, redo and going on after a stop in the window program under Xvfb,
 # each screen compared with pentra2-headless's for the keys that are in
 # effect (pixels and palette: the PNGs byte for byte):
+# - right after the title, with nothing to undo or redo, the title says so;
 # - draw, circle, colour, Save, draw more; three undos give the screen
 #   without the last three commands, two redos the one without the last; the
 #   undone Save leaves its file as it was;
@@ -12,7 +13,6 @@
 # - a fatal Load with standard output no terminal: the report and the key
 #   prompt in the window, then the host's message; Enter goes on from just
 #   before the Load (so do F9 and Ctrl+Z), and the drawing goes on;
-# - with nothing to undo or redo the title says so;
 # - the host's message covers the report's screen in the window, not in F12's;
 # - Ctrl+Z and Ctrl+Y at a command are an undo and a redo; at a question
 #   Ctrl+Z is the program's key.
