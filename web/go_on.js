@@ -1,6 +1,7 @@
 // The panel after the program stopped (a report, a break or a quit): the
 // host's message, go on from just before the command that stopped it
-// (Enter) or end (Esc), and the download of the run's key journal.
+// (Enter, F9, Ctrl+Z) or end (Esc), and the download of the run's key
+// journal.
 // downloadJournal(name): lists.js's.
 'use strict';
 const Pentra2GoOn = function (downloadJournal, canvas) {
@@ -16,9 +17,11 @@ const Pentra2GoOn = function (downloadJournal, canvas) {
     canvas.focus();
     told(goOn);
   }
+  // Enter goes on, and so does the undo key F9 (undoing the command that
+  // stopped the program is going on from before it); Esc ends.
   function tap(type, code, repeat) {
     if (type !== 1 || repeat) return;
-    if (code === 'Enter' || code === 'NumpadEnter') answered(true);
+    if (code === 'Enter' || code === 'NumpadEnter' || code === 'F9') answered(true);
     else if (code === 'Escape') answered(false);
   }
   document.getElementById('go-on-yes').addEventListener('click', () => answered(true));
@@ -35,11 +38,13 @@ const Pentra2GoOn = function (downloadJournal, canvas) {
       canvas.focus();
     },
     asking: () => answer !== null,
-    // A key on the page while asking: as a keypad key.
+    // A key on the page while asking: as a keypad key, Ctrl+Z as F9; none
+    // reaches the program.
     key: (event, type) => {
       if (event.target !== canvas && event.target !== document.body) return;
       event.preventDefault();
-      tap(type, event.code, event.repeat);
+      const ctrlZ = (event.key || '').toLowerCase() === 'z' && event.ctrlKey && !event.altKey && !event.shiftKey;
+      tap(type, ctrlZ ? 'F9' : event.code, event.repeat);
     },
     // A key of the keypad while asking (type 1 a press, 2 a release; repeat:
     // a press of a key held down): Enter goes on, Esc ends; none reaches

@@ -30,13 +30,14 @@
   let messageTimer = null;
 
   // Undo (redo false) or redo: the program's run ends and the next replays
-  // to the command before or after; fromCtrl: Ctrl+Z or Ctrl+Y, which the
-  // program takes unless it waits for a command. Tells whether it was taken.
+  // to the command before or after (or the undo line says there is nothing
+  // to undo or redo); fromCtrl: Ctrl+Z or Ctrl+Y, which the program takes
+  // unless it waits for a command. Tells whether it was taken.
   function request(redo, fromCtrl) {
     if (!program.running || !program.module) return false;
-    const taken = program.module._pentra2_request(redo ? 1 : 0, fromCtrl ? 1 : 0) !== 0;
-    if (taken) keys.wake();
-    return taken;
+    const answer = program.module._pentra2_request(redo ? 1 : 0, fromCtrl ? 1 : 0);
+    if (answer === 1) keys.wake();
+    return answer !== 0;
   }
   function hostKey(code) {
     if (code === 'F9' || code === 'F10') request(code === 'F10', false);

@@ -1040,13 +1040,23 @@ const cases = [
     },
   },
   {
+    // Right after the title the undo line says there is nothing to undo or
+    // redo, for the keys and for Ctrl+Z and Ctrl+Y, which reach no program.
     // Ctrl+Z at a command is undo; at a question it is the program's key,
     // and Ctrl+Y at a command is redo.
     name: 'undo-ctrl',
     run: async () => {
       await openAndStart();
       await page.waitForFunction(() => window.pentra2.waits() > 40);
-      await typeKeys('{Enter}666');
+      await typeKeys('{Enter}');
+      await settled();
+      for (const [key, message] of [['F9', 'Nothing to undo'], ['F10', 'Nothing to redo'],
+                                    ['Control+z', 'Nothing to undo'], ['Control+y', 'Nothing to redo']]) {
+        await restartedBy(() => page.keyboard.press(key), message);
+      }
+      samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}').frame,
+                 'the keys with nothing to undo or redo reach no program');
+      await typeKeys('666');
       await settled();
       await restartedBy(() => page.keyboard.press('Control+z'), 'Undone: move');
       samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}66').frame, 'Ctrl+Z at a command undoes it');
@@ -1102,7 +1112,8 @@ const cases = [
     },
   },
   {
-    // A q, then go on with Enter: the screen before the q, and drawing goes on.
+    // A q, then go on with Enter: the screen before the q, and drawing goes
+    // on; F9 and Ctrl+Z at the panel go on too.
     name: 'go-on-quit',
     run: async () => {
       await openAndStart();
@@ -1116,6 +1127,16 @@ const cases = [
       await typeKeys('22');
       await settled();
       samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}666 i8{Enter}22').frame, 'drawing goes on after the quit');
+      // At the panel the undo keys go on as Enter does.
+      for (const key of ['F9', 'Control+z']) {
+        await typeKeys('q');
+        await page.waitForSelector('#go-on:not([hidden])');
+        await page.keyboard.press(key);
+        await page.waitForFunction(() => document.querySelector('#go-on').hidden);
+        await settled();
+        samePixels(await pageFrame(), runHeadless(drawingFolder(), '{Enter}666 i8{Enter}22').frame,
+                   key + ' at the panel goes on from before the q');
+      }
       check(!await page.evaluate(() => window.pentra2.ended), 'the program runs on');
     },
   },

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "editor/editor.h"
 #include "host/replay/undo_runs.h"
@@ -52,13 +53,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE int pentra2_run(int keepJournal) {
 
 // The page's undo (redo 0) or redo key or button; fromCtrl for Ctrl+Z and
 // Ctrl+Y, which are the host's only while the program waits for a command.
-// 1: the request ends the run; 0: not now (Ctrl+Z and Ctrl+Y then go to the
-// program).
+// 1: the request ends the run; 2: there is nothing to undo or redo, and the
+// undo line says so; 0: not now (Ctrl+Z and Ctrl+Y then go to the program).
 extern "C" EMSCRIPTEN_KEEPALIVE int pentra2_request(int redo, int fromCtrl) {
   if (!current.runs) return 0;
   const RunRequest request = redo ? RunRequest::Redo : RunRequest::Undo;
-  if (!current.runs->wants(request, fromCtrl != 0)) return 0;
-  return current.host->requestRestart(request) ? 1 : 0;
+  if (current.runs->wants(request, fromCtrl != 0)) return current.host->requestRestart(request) ? 1 : 0;
+  const std::optional<std::string> nothing = current.runs->nothingToDo(request, fromCtrl != 0);
+  if (!nothing) return 0;
+  current.host->showMessage(*nothing);
+  return 2;
 }
 
 // What the page's buttons offer now: 1 undo, 2 redo.

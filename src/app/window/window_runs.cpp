@@ -39,6 +39,7 @@ bool hasTitleImage(const fs::path& folder) {
 
 void answerRequests(SdlHost& host, UndoRuns& runs) {
   host.wantsRequest = [&runs](RunRequest request, bool fromCtrl) { return runs.wants(request, fromCtrl); };
+  host.nothingToDo = [&runs](RunRequest request, bool fromCtrl) { return runs.nothingToDo(request, fromCtrl); };
 }
 
 int runInWindow(SdlHost& host, UndoRuns& runs, const fs::path& startFolder, const std::optional<fs::path>& resume) {

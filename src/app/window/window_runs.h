@@ -7,7 +7,7 @@
 #include "host/replay/undo_runs.h"
 #include "host/window/sdl_host.h"
 
-// Sets the host's wantsRequest to ask runs.
+// Sets the host's wantsRequest and nothingToDo to ask runs.
 void answerRequests(SdlHost& host, UndoRuns& runs);
 
 // On the program's thread. resume: the journal of a run to go on from (its

@@ -12,6 +12,9 @@ constexpr std::uint8_t kPaper = 0;
 
 ScreenMode graphicsModeOf(int width) { return width == kListingWidth ? ScreenMode::Vga12 : ScreenMode::Vga13; }
 
+// The columns of text a line of the box holds on a screen that wide.
+int columnsOn(int width) { return width / kCell - 2; }
+
 void drawGlyph(FrameBuffer& frame, int x0, int y0, unsigned char c) {
   for (int row = 0; row < kCell; ++row) {
     for (int col = 0; col < kCell; ++col) {
@@ -36,18 +39,23 @@ std::vector<std::string> wrapLines(const std::vector<std::string>& lines, std::s
   return wrapped;
 }
 
-bool drawHostMessage(FrameBuffer& frame, const std::vector<std::string>& given) {
-  FrameWrite write(frame);
-  if (frame.width <= 0 || frame.height <= 0) return false;
-  frame.mode = graphicsModeOf(frame.width);
-  const int columns = frame.width / kCell - 2;
+MessageBox messageBox(int width, int height, const std::vector<std::string>& given) {
+  const int columns = columnsOn(width);
   const std::vector<std::string> lines = wrapLines(given, columns);
   std::size_t longest = 0;
   for (const std::string& line : lines) longest = std::max(longest, std::min(line.size(), std::size_t(columns)));
   const int boxWidth = (static_cast<int>(longest) + 2) * kCell;
   const int boxHeight = (static_cast<int>(lines.size()) * 2 + 1) * kCell;
-  const int left = (frame.width - boxWidth) / 2;
-  const int top = std::max(0, (frame.height - boxHeight) / 2);
+  return MessageBox{(width - boxWidth) / 2, std::max(0, (height - boxHeight) / 2), boxWidth, boxHeight};
+}
+
+bool drawHostMessage(FrameBuffer& frame, const std::vector<std::string>& given) {
+  FrameWrite write(frame);
+  if (frame.width <= 0 || frame.height <= 0) return false;
+  frame.mode = graphicsModeOf(frame.width);
+  const int columns = columnsOn(frame.width);
+  const std::vector<std::string> lines = wrapLines(given, columns);
+  const auto [left, top, boxWidth, boxHeight] = messageBox(frame.width, frame.height, given);
   for (int y = top; y < std::min(frame.height, top + boxHeight); ++y) {
     for (int x = left; x < left + boxWidth; ++x) {
       const bool edge = y == top || y == top + boxHeight - 1 || x == left || x == left + boxWidth - 1;

@@ -8,6 +8,12 @@
 
 #include "device/frame_buffer.h"
 
+// The box of a message on a screen of width x height, in its pixels.
+struct MessageBox {
+  int left = 0, top = 0, width = 0, height = 0;
+};
+MessageBox messageBox(int width, int height, const std::vector<std::string>& lines);
+
 // The last graphics screen shown again, with the message over it. A frame
 // that never had a graphics screen is left alone (false).
 bool drawHostMessage(FrameBuffer& frame, const std::vector<std::string>& lines);

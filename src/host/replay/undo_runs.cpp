@@ -6,9 +6,17 @@
 
 namespace fs = std::filesystem;
 
-bool UndoRuns::wants(RunRequest request, bool fromCtrl) const {
-  if (!journalMade || (fromCtrl && !history.awaitsCommand())) return false;
+bool UndoRuns::hostsKey(bool fromCtrl) const { return journalMade && (!fromCtrl || history.awaitsCommand()); }
+
+bool UndoRuns::canDo(RunRequest request) const {
   return request == RunRequest::Undo ? history.canUndo() : history.canRedo();
+}
+
+bool UndoRuns::wants(RunRequest request, bool fromCtrl) const { return hostsKey(fromCtrl) && canDo(request); }
+
+std::optional<std::string> UndoRuns::nothingToDo(RunRequest request, bool fromCtrl) const {
+  if (!hostsKey(fromCtrl) || canDo(request)) return std::nullopt;
+  return request == RunRequest::Undo ? "Nothing to undo" : "Nothing to redo";
 }
 
 Continuation resumed(CommandHistory& history, const fs::path& journal) {

@@ -39,6 +39,15 @@ struct UndoRuns {
   // F9 and F10 ask always; Ctrl+Z and Ctrl+Y (fromCtrl) only while the
   // program waits for a command.
   bool wants(RunRequest request, bool fromCtrl) const;
+  // What the host says for a key that asks with nothing to undo or redo:
+  // "Nothing to undo", "Nothing to redo". nullopt when it is wanted, when
+  // the key is the program's (Ctrl+Z and Ctrl+Y at a question) or without
+  // the run's journal (the keys do nothing then).
+  std::optional<std::string> nothingToDo(RunRequest request, bool fromCtrl) const;
+
+ private:
+  bool hostsKey(bool fromCtrl) const;
+  bool canDo(RunRequest request) const;
 };
 
 // What differs between the hosts around a run.

@@ -43,6 +43,8 @@ class WebHost : public Host {
   // queue meanwhile.
   void replayFirst(const std::string& script, const std::string& message, std::function<void()> live);
   bool replaying() const { return replay_.has_value(); }
+  // A message in the page's undo line for a moment ("Undone: circle").
+  void showMessage(const std::string& message);
   // After a stop: the message over the program's last screen and the
   // page's panel, until the page answers: go on (true) or end.
   bool askGoOn(const std::vector<std::string>& message);

@@ -53,8 +53,10 @@ void WebHost::endReplay() {
   replay_.reset();
   if (live_) std::exchange(live_, {})();
   liveRun_ = true;
-  if (!message_.empty()) web_message(std::exchange(message_, {}).c_str());
+  if (!message_.empty()) showMessage(std::exchange(message_, {}));
 }
+
+void WebHost::showMessage(const std::string& message) { web_message(message.c_str()); }
 
 // An end leaves the program's last screen on the canvas, without the message.
 bool WebHost::askGoOn(const std::vector<std::string>& message) {

@@ -84,9 +84,10 @@ OverlayPanel keyCardPanel(int outWidth, int outHeight) {
 }
 
 // The 256 colours in 16 rows of 16, each swatch with its number in black
-// or white, whichever stands out.
+// or white, whichever stands out, and framed in the edge's grey: a colour
+// as blue as the panel (colour 1 of the standard ones) shows all the same.
 OverlayPanel palettePanel(int outWidth, int outHeight, const std::array<Rgb6, 256>& palette) {
-  constexpr int kSwatchWidth = 44, kSwatchHeight = 30, kGap = 4;
+  constexpr int kSwatchWidth = 44, kSwatchHeight = 30, kGap = 4, kFrame = 1;
   constexpr int kTitleHeight = kLine + kGap;
   constexpr int width = 2 * kMargin + 16 * (kSwatchWidth + kGap) - kGap;
   constexpr int height = 2 * kMargin + kTitleHeight + 16 * (kSwatchHeight + kGap) - kGap;
@@ -98,6 +99,8 @@ OverlayPanel palettePanel(int outWidth, int outHeight, const std::array<Rgb6, 25
     const int x = kMargin + index % 16 * (kSwatchWidth + kGap);
     const int y = kMargin + kTitleHeight + index / 16 * (kSwatchHeight + kGap);
     const Rgb8 colour = colours[std::size_t(index)];
+    fillBox(panel, (x - kFrame) * scale, (y - kFrame) * scale, (kSwatchWidth + 2 * kFrame) * scale,
+            (kSwatchHeight + 2 * kFrame) * scale, kEdge);
     fillBox(panel, x * scale, y * scale, kSwatchWidth * scale, kSwatchHeight * scale, colour);
     const std::string number = std::to_string(index);
     const int textX = x + (kSwatchWidth - int(number.size()) * kGlyphWidth) / 2;

@@ -1,6 +1,7 @@
 #include "host/window/overlay.h"
 
 #include <algorithm>
+#include <array>
 
 #include "device/font.h"
 
@@ -15,6 +16,14 @@ std::uint32_t argbOf(Rgb8 c) {
 SDL_Rect centred(const OverlayPanel& panel, int outWidth, int outHeight) {
   return SDL_Rect{std::max(0, (outWidth - panel.width) / 2), std::max(0, (outHeight - panel.height) / 2),
                   panel.width, panel.height};
+}
+
+// The output of outWidth x outHeight but `kept`: the rows above and below
+// it, then the columns left and right of it.
+std::array<SDL_Rect, 4> around(const SDL_Rect& kept, int outWidth, int outHeight) {
+  const int bottom = kept.y + kept.h;
+  return {SDL_Rect{0, 0, outWidth, kept.y}, SDL_Rect{0, bottom, outWidth, outHeight - bottom},
+          SDL_Rect{0, kept.y, kept.x, kept.h}, SDL_Rect{kept.x + kept.w, kept.y, outWidth - kept.x - kept.w, kept.h}};
 }
 
 }  // namespace
@@ -69,4 +78,18 @@ void drawPanel(SDL_Surface* surface, const OverlayPanel& panel) {
   SDL_Rect place = centred(panel, surface->w, surface->h);
   SDL_BlitSurface(source, nullptr, surface, &place);
   SDL_FreeSurface(source);
+}
+
+void drawBackdrop(SDL_Renderer* renderer, const SDL_Rect& kept) {
+  int outWidth = 0;
+  int outHeight = 0;
+  if (SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight) != 0) return;
+  const std::array<SDL_Rect, 4> rects = around(kept, outWidth, outHeight);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderFillRects(renderer, rects.data(), int(rects.size()));
+}
+
+void drawBackdrop(SDL_Surface* surface, const SDL_Rect& kept) {
+  const std::array<SDL_Rect, 4> rects = around(kept, surface->w, surface->h);
+  SDL_FillRects(surface, rects.data(), int(rects.size()), SDL_MapRGB(surface->format, 0, 0, 0));
 }

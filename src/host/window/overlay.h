@@ -1,7 +1,8 @@
 // What the window host draws over the program's screen (the key card, the
 // palette): an opaque panel drawn on the CPU, with text in the program's
-// own font. The frame buffer is never touched: the panel is laid over the
-// window at each present, so F12 still writes the program's screen.
+// own font; and, while the host's message after a stop shows, a dark
+// backdrop around its box. The frame buffer is never touched: they are laid
+// over the window at each present, so F12 still writes the frame's screen.
 #pragma once
 #include <SDL.h>
 
@@ -36,3 +37,7 @@ void drawText(OverlayPanel& panel, int x, int y, std::string_view text, int scal
 // left out: the program's screen is shown all the same.
 void drawPanel(SDL_Renderer* renderer, const OverlayPanel& panel);
 void drawPanel(SDL_Surface* surface, const OverlayPanel& panel);
+
+// Black over the whole output but `kept` (in the output's pixels).
+void drawBackdrop(SDL_Renderer* renderer, const SDL_Rect& kept);
+void drawBackdrop(SDL_Surface* surface, const SDL_Rect& kept);

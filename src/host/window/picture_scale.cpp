@@ -21,6 +21,16 @@ int wholeFactor(int width, int height, const Box& box) {
   return std::max(1, static_cast<int>(std::ceil(needed)));
 }
 
+Box shownPart(const Box& box, int width, int height, const Box& area) {
+  const auto from = [](int at, int shown, int source) { return int(std::floor(double(at) * shown / source)); };
+  const auto to = [](int at, int shown, int source) { return int(std::ceil(double(at) * shown / source)); };
+  const int left = from(std::clamp(area.x, 0, width), box.w, width);
+  const int top = from(std::clamp(area.y, 0, height), box.h, height);
+  const int right = to(std::clamp(area.x + area.w, 0, width), box.w, width);
+  const int bottom = to(std::clamp(area.y + area.h, 0, height), box.h, height);
+  return Box{box.x + left, box.y + top, right - left, bottom - top};
+}
+
 // Linear filtering samples the enlarged picture (source * factor texels) at
 // each shown pixel's centre, between the two nearest texel centres.
 std::vector<AxisTap> axisTaps(int source, int shown, int factor) {

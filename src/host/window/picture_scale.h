@@ -10,6 +10,8 @@
 
 struct Box {
   int x = 0, y = 0, w = 0, h = 0;
+
+  bool operator==(const Box&) const = default;
 };
 
 // The largest 4:3 box in an output of outWidth x outHeight, centred.
@@ -17,6 +19,10 @@ Box fourByThree(int outWidth, int outHeight);
 
 // The whole factor that enlarges a width x height picture at least to the box.
 int wholeFactor(int width, int height, const Box& box);
+
+// The pixels of the box that show any of the screen pixels in `area` (in
+// screen pixels) of a width x height screen shown in the box.
+Box shownPart(const Box& box, int width, int height, const Box& area);
 
 // One shown pixel of an axis: screen pixels first and second mixed with
 // second's weight in 256ths.

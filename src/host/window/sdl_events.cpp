@@ -92,8 +92,12 @@ void SdlHost::onEvent(const SDL_Event& event) {
           s.keyMap = KeyMapState{};
           s.held = HeldModifiers{};
           break;
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          matchWindowSize(s.video);
+          s.video.redraw = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED: s.video.redraw = true; break;
         default: break;
@@ -202,6 +206,7 @@ void SdlHost::serve() {
   if (s.audio.device == 0) tickSilently(now);
   if (s.video.failed || s.video.gone) return;
   if (s.video.screenshotWanted) saveScreenshot(s.video, frame);
+  showMessageBox();
   const bool due = programWaiting_ || s.video.redraw || frame.hostWaits || (s.presentAt && now >= *s.presentAt);
   if (due && screenChanged() && frameOf(now) != s.presentedFrame && showFrame(s.video, frame)) {
     s.presentedFrame = frameOf(now);

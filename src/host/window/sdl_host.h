@@ -20,6 +20,7 @@
 #include "device/plain_console.h"
 #include "host/keys/script_player.h"
 #include "host/replay/run_request.h"
+#include "host/window/picture_scale.h"
 
 struct SdlState;
 struct SDL_KeyboardEvent;
@@ -57,6 +58,10 @@ class SdlHost : public Host {
   using Request = RunRequest;
   // On the event thread: whether the request is to be made now. Unset: never.
   std::function<bool(Request, bool fromCtrl)> wantsRequest;
+  // On the event thread, for a request not made: what the title says for a
+  // moment ("Nothing to undo"), or nullopt when the key is the program's
+  // (Ctrl+Z and Ctrl+Y) or does nothing (F9 and F10).
+  std::function<std::optional<std::string>(Request, bool fromCtrl)> nothingToDo;
   Request takeRequest() { return request_.exchange(Request::Nothing); }
   // On the program's thread, before the program starts: it takes script's
   // keys first, on a virtual clock, shown, heard and written nowhere; then
@@ -66,8 +71,9 @@ class SdlHost : public Host {
   void replayFirst(const std::string& script, const std::string& message, std::function<void()> live);
   bool replaying() const { return replaying_.load(); }
   // On the program's thread once the program has ended: message drawn over
-  // its last screen, then a wait for Enter (true: go on) or Esc, a close or
-  // a request (false). False at once when there was no graphics screen.
+  // its last screen, then a wait for Enter, F9 or Ctrl+Z (true: go on) or
+  // Esc, a close or a request (false). False at once when there was no
+  // graphics screen.
   // The title says so meanwhile: "Pentra 2 - stopped: Enter goes on, Esc closes".
   bool askGoOn(const std::vector<std::string>& message);
 
@@ -108,6 +114,10 @@ class SdlHost : public Host {
   void endReplay();
   void showPendingTitle();
   void setPendingTitle(const std::string& title, bool stays);
+  // The host's message box the window darkens around, from the program's
+  // thread (nullopt: none), and on the event thread into the video.
+  void setMessageBox(const std::optional<Box>& box);
+  void showMessageBox();
   void serve();
   bool screenChanged() const;
   void tickSilently(Clock::time_point now);
@@ -132,12 +142,15 @@ class SdlHost : public Host {
   std::function<void()> live_;
   std::atomic<bool> replaying_{false};
   std::atomic<bool> liveRun_{false};  // a run takes live keys: a request may end it
+  std::atomic<bool> askingGoOn_{false};  // askGoOn waits for its answer
   std::atomic<Request> request_{Request::Nothing};
   std::mutex titleLock_;
   // Under titleLock_: the title to show once the replay is over ("" the
-  // plain one), and whether it stays until the next.
+  // plain one), and whether it stays until the next; the host's message
+  // box while it shows, until the next run goes live.
   std::optional<std::string> pendingTitle_;
   bool pendingTitleStays_ = false;
+  std::optional<Box> messageBox_;
   std::vector<KeyEvent> heldKeys_;    // event thread: typed while no run is live
   PlainConsole plain_;                // the console when standard output is no terminal
 };

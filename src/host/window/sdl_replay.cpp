@@ -10,7 +10,7 @@
 
 
 bool SdlHost::onReplayKey(const SDL_KeyboardEvent& key) {
-  const SdlState& s = *sdl_;
+  SdlState& s = *sdl_;
   const bool ctrlOnly = (s.held.keys & KMOD_CTRL) && !(s.held.keys & (KMOD_ALT | KMOD_SHIFT));
   Request request = Request::Nothing;
   bool fromCtrl = false;
@@ -24,11 +24,22 @@ bool SdlHost::onReplayKey(const SDL_KeyboardEvent& key) {
   } else {
     return false;
   }
+  // At the host's message after a stop, undoing the command that stopped
+  // the program is going on from before it: Enter's answer.
+  if (request == Request::Undo && askingGoOn_) {
+    pushKey(KeyEvent{code::Enter, scan::Enter});
+    return true;
+  }
+  if (wantsRequest && wantsRequest(request, fromCtrl)) {
+    requestRestart(request);
+    return true;
+  }
+  if (const std::optional<std::string> nothing = nothingToDo ? nothingToDo(request, fromCtrl) : std::nullopt) {
+    setTitleMessage(s.video, *nothing);
+    return true;
+  }
   // At a question Ctrl+Z and Ctrl+Y are the program's.
-  const bool wanted = wantsRequest && wantsRequest(request, fromCtrl);
-  if (fromCtrl && !wanted) return false;
-  if (wanted) requestRestart(request);
-  return true;
+  return !fromCtrl;
 }
 
 // Ends the run as a close does; only a live run, one request at a time.
@@ -64,6 +75,7 @@ void SdlHost::replayFirst(const std::string& script, const std::string& message,
   setPendingTitle(message, false);
   if (script.empty()) {
     if (live) live();
+    setMessageBox(std::nullopt);
     liveRun_ = true;
     wakeEventLoop();
     return;
@@ -87,6 +99,7 @@ void SdlHost::endReplay() {
   if (live_) std::exchange(live_, {})();
   replaying_ = false;
   if (sdl_->audio.device != 0) SDL_PauseAudioDevice(sdl_->audio.device, 0);
+  setMessageBox(std::nullopt);
   liveRun_ = true;
   wakeEventLoop();
 }
@@ -111,14 +124,37 @@ void SdlHost::showPendingTitle() {
   if (title) setTitleMessage(s.video, *title, stays);
 }
 
+void SdlHost::setMessageBox(const std::optional<Box>& box) {
+  std::lock_guard guard(titleLock_);
+  messageBox_ = box;
+}
+
+void SdlHost::showMessageBox() {
+  SdlState& s = *sdl_;
+  std::lock_guard guard(titleLock_);
+  if (messageBox_ == s.video.messageBox) return;
+  s.video.messageBox = messageBox_;
+  s.video.redraw = true;
+}
+
+// The message covers the screen behind it, whose prompt was answered: its
+// backdrop is there before the message is drawn, and stays until the next
+// run shows its own screen.
 bool SdlHost::askGoOn(const std::vector<std::string>& message) {
   keys.watch({});
-  if (!drawHostMessage(frame, message)) return false;
+  const MessageBox box = messageBox(frame.width, frame.height, message);
+  setMessageBox(Box{box.left, box.top, box.width, box.height});
+  if (!drawHostMessage(frame, message)) {
+    setMessageBox(std::nullopt);
+    return false;
+  }
   setPendingTitle("stopped: Enter goes on, Esc closes", true);
   keys.clear();
   liveRun_ = true;
+  askingGoOn_ = true;
   wakeEventLoop();
   const auto answered = [this](bool goOn) {
+    askingGoOn_ = false;
     liveRun_ = false;
     return goOn;
   };

@@ -114,7 +114,7 @@ bool openSurface(SDL_Window* window) {
 }
 
 bool drawOnSurface(SDL_Window* window, SurfaceView& view, const FrameSnapshot& shown, FrameChanges changes,
-                   const OverlayPanel* panel) {
+                   const OverlayPanel* panel, const Box* kept) {
   SDL_Surface* surface = usableSurface(window);
   if (!surface) return false;
   if (surface->w != view.outWidth || surface->h != view.outHeight || shown.width != view.width ||
@@ -140,7 +140,11 @@ bool drawOnSurface(SDL_Window* window, SurfaceView& view, const FrameSnapshot& s
     rect.y += view.box.y;
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (kept) {
+    const Box part = shownPart(view.box, shown.width, shown.height, *kept);
+    drawBackdrop(surface, SDL_Rect{part.x, part.y, part.w, part.h});
+  }
   if (panel) drawPanel(surface, *panel);
-  if (whole || panel) return SDL_UpdateWindowSurface(window) == 0;
+  if (whole || panel || kept) return SDL_UpdateWindowSurface(window) == 0;
   return rects.empty() || SDL_UpdateWindowSurfaceRects(window, rects.data(), int(rects.size())) == 0;
 }

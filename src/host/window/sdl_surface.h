@@ -32,7 +32,8 @@ struct SurfaceView {
 // with 8-bit channels.
 bool openSurface(SDL_Window* window);
 // Draws what changed of `shown` (everything after a new window size) into
-// the window, and the panel over it, if any (the whole window is sent
-// then). False when SDL fails.
+// the window, then, if given, the backdrop around the screen's `kept` area
+// and the panel over it (the whole window is sent then). False when SDL
+// fails.
 bool drawOnSurface(SDL_Window* window, SurfaceView& view, const FrameSnapshot& shown, FrameChanges changes,
-                   const OverlayPanel* panel = nullptr);
+                   const OverlayPanel* panel = nullptr, const Box* kept = nullptr);

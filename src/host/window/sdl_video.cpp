@@ -16,6 +16,7 @@
 #include "device/descriptor.h"
 #include "device/palette.h"
 #include "host/window/quiet_stderr.h"
+#include "host/window/sdl_x11.h"
 #include "host/window/window_icon.h"
 #include "png/indexed_png_writer.h"
 
@@ -215,6 +216,10 @@ void drawPicture(SdlVideo& video) {
   SDL_SetRenderDrawColor(video.renderer, 0, 0, 0, 255);
   SDL_RenderClear(video.renderer);
   SDL_RenderCopy(video.renderer, shown, nullptr, &dest);
+  if (video.messageBox) {
+    const Box part = shownPart(box, video.width, video.height, *video.messageBox);
+    drawBackdrop(video.renderer, SDL_Rect{part.x, part.y, part.w, part.h});
+  }
   const OverlayPanel* panel = helpPanel(video.help, outWidth, outHeight, video.shown.palette);
   if (panel) drawPanel(video.renderer, *panel);
   SDL_RenderPresent(video.renderer);
@@ -290,7 +295,8 @@ bool showFrame(SdlVideo& video, const FrameBuffer& frame) {
   }
   if (video.redraw) changes = everything(shown.width, shown.height);
   const bool drawn = video.onSurface
-                         ? drawOnSurface(video.window, video.surface, shown, changes, surfacePanel(video))
+                         ? drawOnSurface(video.window, video.surface, shown, changes, surfacePanel(video),
+                                         video.messageBox ? &*video.messageBox : nullptr)
                          : uploadPicture(video, changes);
   if (!drawn) {
     std::fprintf(stderr, "pentra2: cannot show the screen: %s\n", SDL_GetError());
@@ -325,10 +331,29 @@ void saveScreenshot(SdlVideo& video, const FrameBuffer& frame) {
 
 void toggleFullscreen(SdlVideo& video) {
   video.fullscreen = !video.fullscreen;
-  if (video.window) {
-    SDL_SetWindowFullscreen(video.window, video.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  }
   video.redraw = true;
+  if (!video.window) return;
+  const bool placedHere = x11WithoutWindowManager(video.window);
+  if (placedHere && video.fullscreen) {
+    SDL_GetWindowPosition(video.window, &video.windowed.x, &video.windowed.y);
+    SDL_GetWindowSize(video.window, &video.windowed.w, &video.windowed.h);
+  }
+  SDL_SetWindowFullscreen(video.window, video.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (placedHere) {
+    SDL_Rect display = video.windowed;
+    if (video.fullscreen) SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(video.window), &display);
+    x11PlaceWindow(video.window, display);
+  }
+  matchWindowSize(video);
+}
+
+void matchWindowSize(SdlVideo& video) {
+  if (!video.window || (SDL_GetWindowFlags(video.window) & SDL_WINDOW_FULLSCREEN)) return;
+  const std::optional<WindowSize> real = x11WindowSize(video.window);
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(video.window, &width, &height);
+  if (real && (real->width != width || real->height != height)) SDL_SetWindowSize(video.window, real->width, real->height);
 }
 
 void endTitleMessage(SdlVideo& video, std::chrono::steady_clock::time_point now) {

@@ -24,11 +24,15 @@ struct SdlVideo {
   int height = 0;
   int factor = 0;
   bool fullscreen = false;
+  SDL_Rect windowed{};  // where the window was before full screen, for a display without a window manager
   bool redraw = false;
   bool failed = false;  // the window could not be opened or drawn: the host ends
   bool gone = false;    // another client destroyed the window: nothing more is drawn
   FrameSnapshot shown;  // the screen as last drawn; its change count is the frame's then
   HelpCard help;        // F1's key card and F2's palette, laid over the screen
+  // While the host's message after a stop shows: its box, in screen pixels;
+  // the window around it is dark.
+  std::optional<Box> messageBox;
   bool screenshotWanted = false;  // F12 was pressed while the program held the frame
   // While the title shows a message: when the plain title comes back.
   std::optional<std::chrono::steady_clock::time_point> titleBackAt;
@@ -46,7 +50,13 @@ bool startWindowSystem();
 // the window asked for still is).
 bool showFrame(SdlVideo& video, const FrameBuffer& frame);
 void closeWindow(SdlVideo& video);
+// Full screen on or off. Without a window manager the window is placed by
+// the host itself: over the whole display, then back where it was.
 void toggleFullscreen(SdlVideo& video);
+// SDL told the size the window has, when it differs while windowed: SDL
+// learns a size only from the events that tell of a change, and a present
+// draws for SDL's size. After a toggle and at each size or display change.
+void matchWindowSize(SdlVideo& video);
 // The screen as an indexed PNG in the current folder. A failure is said in
 // the title and on standard error; the program is not disturbed. While the
 // program holds the frame, the shot is left for later (screenshotWanted).

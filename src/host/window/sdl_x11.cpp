@@ -1,6 +1,7 @@
 #include "host/window/sdl_x11.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include <cstdio>
@@ -29,6 +30,13 @@ int handleConnectionLoss(Display*) {
   return 0;
 }
 
+std::optional<SDL_SysWMinfo> x11Info(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return std::nullopt;
+  return info;
+}
+
 }  // namespace
 
 std::optional<SystemModifiers> x11KeyModifiers(const SDL_SysWMmsg& message) {
@@ -45,11 +53,41 @@ std::optional<SystemModifiers> x11KeyModifiers(const SDL_SysWMmsg& message) {
 }
 
 bool x11WindowDestroyed(const SDL_SysWMmsg& message, SDL_Window* window) {
-  if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != DestroyNotify || !window) return false;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 &&
-         info.info.x11.window == message.msg.x11.event.xdestroywindow.window;
+  if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != DestroyNotify) return false;
+  const std::optional<SDL_SysWMinfo> info = x11Info(window);
+  return info && info->info.x11.window == message.msg.x11.event.xdestroywindow.window;
+}
+
+std::optional<WindowSize> x11WindowSize(SDL_Window* window) {
+  const std::optional<SDL_SysWMinfo> info = x11Info(window);
+  XWindowAttributes attributes{};
+  if (!info || !XGetWindowAttributes(info->info.x11.display, info->info.x11.window, &attributes)) return std::nullopt;
+  return WindowSize{attributes.width, attributes.height};
+}
+
+bool x11WithoutWindowManager(SDL_Window* window) {
+  const std::optional<SDL_SysWMinfo> info = x11Info(window);
+  if (!info) return false;
+  Display* display = info->info.x11.display;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                        &format, &count, &after, &data) == Success &&
+                     type == XA_WINDOW && count == 1;
+  if (data) XFree(data);
+  return !named;
+}
+
+void x11PlaceWindow(SDL_Window* window, const SDL_Rect& place) {
+  const std::optional<SDL_SysWMinfo> info = x11Info(window);
+  if (!info) return;
+  XMoveResizeWindow(info->info.x11.display, info->info.x11.window, place.x, place.y, unsigned(place.w),
+                    unsigned(place.h));
+  XFlush(info->info.x11.display);
 }
 
 void watchX11Errors(void (*windowError)(bool destroyed)) {

@@ -3,7 +3,9 @@
 # PNG and is not passed on to the program, the window shows that screen
 # scaled as the GPU path draws it (within one level; Xvfb has no GPU, so the
 # CPU draws it), the rows a key changed too, F1 and F2 lay the key card and
-# the palette over it without the program seeing a key, the window has the
+# the palette over it without the program seeing a key, Alt+Enter twice
+# leaves the window as it was and the picture fitting it (also with SDL's
+# renderer drawing), the window has the
 # package's icon, "q" ends it with status 0, SDL's
 # disk audio driver records the start-up tune with the right pitches and
 # timing, F12 follows no dangling link planted at the names it would take,
@@ -46,14 +48,15 @@ grep -q "^Path not found in module PENTRA2  at address" "$work/no_title.out" &&
   grep -q "no title image pxdat/PENTRA2.DAT; pentra2-start makes a drawing folder" "$work/no_title.err" ||
   fail "no title image: $(cat "$work/no_title.out" "$work/no_title.err")"
 
-# shown_as SCREEN: the window shows the screenshot SCREEN scaled, within one
-# level (the present may follow the screenshot by a frame).
+# shown_as SCREEN [LEVELS]: the window shows the screenshot SCREEN scaled,
+# within LEVELS levels, one unless told (the present may follow the
+# screenshot by a frame).
 shown_as() {
   local result
   for _ in {1..20}; do
     "$window_capture" "$window" "$work/window.ppm" || return 1
     result=$(python3 "$helpers/window_pixels.py" against "$1" "$work/window.ppm")
-    [[ $result =~ ^max\ [01]\  ]] && return 0
+    [[ $result =~ ^max\ ([0-9]+)\  ]] && ((BASH_REMATCH[1] <= ${2:-1})) && return 0
     sleep 0.1
   done
   echo "$result"
@@ -170,6 +173,27 @@ checks=$((checks + 1))
 sleep 0.5
 checks=$((checks + 1))
 shoot && same_screen "$shot" "$work/fresh.png" || fail "a key of the help reached the program: $(basename "$shot") differs from the first screen"
+
+# fullscreen_twice PATH [LEVELS]: Alt+Enter twice, full screen (with no
+# window manager on Xvfb the window covers the display by itself), then the
+# window as it was; each time the window shows the screen scaled to the
+# size it has (within LEVELS levels, as shown_as).
+fullscreen_twice() {
+  local size wanted
+  for wanted in 1024x768 960x720; do
+    timeout 5 xdotool key alt+Return || give_up "xdotool cannot send keys"
+    checks=$((checks + 1))
+    wait_until 5 eval '[[ $(window_size) == "$wanted" ]]' || fail "$1: after Alt+Enter the window is $(window_size), not $wanted"
+    checks=$((checks + 1))
+    shown=$(shown_as "$fresh_shot" "${2:-1}") || fail "$1: the window at $wanted does not show the screen scaled to it: $shown"
+  done
+}
+window_size() {
+  local WIDTH HEIGHT
+  eval "$(timeout 5 xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=')"
+  echo "${WIDTH}x$HEIGHT"
+}
+fullscreen_twice "the CPU's path"
 
 timeout 5 xdotool key 6 6 6 6 space || give_up "xdotool cannot send keys"
 checks=$((checks + 1))
@@ -290,6 +314,19 @@ if abs(whole - 624 * tick) > 0.005:
 sys.exit("\n".join(problems) if problems else None)
 EOF
 (($? == 0)) || fail "the recorded tune: $(cat "$work/tune.report")"
+
+# Full screen on and off again with SDL's renderer drawing (the GPU's path).
+start_program renderer SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
+find_window || give_up "renderer: no window titled Pentra 2 within 10 s"
+timeout 5 xdotool key Return || give_up "xdotool cannot send keys"
+checks=$((checks + 1))
+shoot_until "$work/fresh.png" || give_up "renderer: no screenshot of the editor's first screen within 10 s"
+fresh_shot=$shot
+# SDL's software renderer rounds its smoothing otherwise, by up to 4 levels.
+fullscreen_twice "the renderer's path" 4
+timeout 5 xdotool key q || give_up "xdotool cannot send keys"
+checks=$((checks + 1))
+wait_for_end || give_up "renderer: q: pentra2 still running after 10 s"
 
 # The second run: F12 on the title where dangling links stand at the names
 # the screenshots of the next seconds would take: none is followed (nothing

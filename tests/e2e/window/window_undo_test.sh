@@ -2,6 +2,7 @@
 # Undo, redo and going on after a stop in the window program under Xvfb,
 # each screen compared with pentra2-headless's for the keys that are in
 # effect (pixels and palette: the PNGs byte for byte):
+# - right after the title, with nothing to undo or redo, the title says so;
 # - draw, circle, colour, Save, draw more; three undos give the screen
 #   without the last three commands, two redos the one without the last; the
 #   undone Save leaves its file as it was;
@@ -11,7 +12,9 @@
 #   replayed Load read Y too;
 # - a fatal Load with standard output no terminal: the report and the key
 #   prompt in the window, then the host's message; Enter goes on from just
-#   before the Load, F10 then redoes nothing, and the drawing goes on;
+#   before the Load (so do F9 and Ctrl+Z), F10 then redoes nothing, and the
+#   drawing goes on;
+# - the host's message covers the report's screen in the window, not in F12's;
 # - Ctrl+Z and Ctrl+Y at a command are an undo and a redo; at a question
 #   Ctrl+Z is the program's key;
 # - a drawing lost to a q keeps its journal through a later session of more
@@ -62,6 +65,32 @@ screen_says() {
   return 1
 }
 
+# message_alone: the window shows nothing in its top fifth (above the host's
+# message, where the report and its prompt are on the screen) and the
+# message's white in its middle, within 5 s.
+message_alone() {
+  local result
+  for _ in {1..50}; do
+    "$window_capture" "$window" "$work/message.ppm" || return 1
+    result=$(python3 - "$work/message.ppm" "$helpers" <<'EOF_ALONE'
+import sys
+sys.path.insert(0, sys.argv[2])
+from window_pixels import read_ppm
+width, height, rgb = read_ppm(sys.argv[1])
+def lit(top, bottom):
+    return sum(1 for i in range(top * width * 3, bottom * width * 3, 3) if max(rgb[i:i + 3]) > 0)
+above, middle = lit(0, height // 5), lit(height * 2 // 5, height * 3 // 5)
+print(f"{above} lit pixels above the message, {middle} in the middle")
+sys.exit(above != 0 or middle == 0)
+EOF_ALONE
+)
+    (($? == 0)) && return 0
+    sleep 0.1
+  done
+  echo "$result"
+  return 1
+}
+
 # draw_in NAME: pentra2 started in the drawing folder NAME, past the title,
 # a point, a circle and a colour drawn ($drawn).
 draw_in() {
@@ -77,8 +106,29 @@ draw_in() {
 start_xvfb
 export SDL_AUDIODRIVER=dummy
 
-# 1. Three undos, two redos, a Save undone.
 title_key='{Enter}'
+
+# 0. Right after the title there is nothing to undo or redo: F9, F10,
+# Ctrl+Z and Ctrl+Y say so in the title, and the program sees none of them.
+reference first "$title_key"
+start_program nothing
+find_window || give_up "no window titled Pentra 2 within 10 s"
+press Return
+while read -r key message; do
+  undo_to "$message" "$key"
+done <<'EOF_NOTHING'
+F9 Nothing to undo
+F10 Nothing to redo
+ctrl+z Nothing to undo
+ctrl+y Nothing to redo
+EOF_NOTHING
+check "the keys with nothing to do reached the program: $(shows "$work/first.png")" shows "$work/first.png"
+keys '6'
+undo_to "Undone: move" F9
+press q
+wait_for_end || give_up "q: pentra2 still running after 10 s"
+
+# 1. Three undos, two redos, a Save undone.
 drawn='6 6i9{Enter}c40{Enter}'
 saved='sTESTER{Enter}{Enter}'
 reference minus3 "$title_key$drawn"
@@ -181,6 +231,11 @@ answer_report || give_up "no message from the host after the report"
 shoot || give_up "F12 at the host's message wrote nothing"
 check "the host's message is not in the window" screen_says "$shot" "The program stopped:"
 check "the host's message names no way on" screen_says "$shot" "Enter: go on from before Load"
+# The window shows the box on black: the report's screen around it, whose
+# key prompt was answered, is covered there; F12 still writes the frame.
+check "F12 at the host's message: not the frame with the report around the box" \
+  screen_says "$shot" "Hit any key to return to system"
+check "the window shows more than the host's message: $(message_alone)" message_alone
 check "the report is not on standard output: $(cat "$work/fatal.out")" grep -q "File not found in module" "$work/fatal.out"
 press Return
 await_title "Gone on from before Load nosuch" || fail "go on: the title is '$(title)'"
@@ -190,6 +245,15 @@ press F10
 sleep 1
 check "F10 after going on redoes nothing: the title is '$(title)'" test "$(title)" != "Pentra 2 - Redone: Load nosuch"
 check "F10 after going on: $(shows "$work/before_load.png")" shows "$work/before_load.png"
+# At the host's message the undo keys go on as Enter does.
+for key in F9 ctrl+z; do
+  keys 'lnosuch'
+  press Return
+  answer_report || give_up "$key: no message from the host after the report"
+  press "$key"
+  await_title "Gone on from before Load nosuch" || fail "$key at the host's message: the title is '$(title)'"
+  check "$key at the host's message: $(shows "$work/before_load.png")" shows "$work/before_load.png"
+done
 keys '8888 '
 check "drawing on: $(shows "$work/drawn_on.png")" shows "$work/drawn_on.png"
 # At a question Ctrl+Z is the program's key: a character of the answer,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,6 +46,29 @@ TEST(HostMessageTest, TheMessageIsDrawnOverTheLastGraphicsScreen) {
     EXPECT_EQ(frame.pixels[frame.pixels.size() / 2 - width / 2 + 1], 0) << "the box is in the middle";
   }
   EXPECT_EQ(stopMessage("*Break*", "").at(3), "Enter: start again");
+}
+
+// The box messageBox gives is the one drawn: its corners are ink, and the
+// picture is just outside them.
+TEST(HostMessageTest, TheMessagesBoxIsWhereItIsDrawn) {
+  for (const auto& [width, height] : {std::pair{320, 200}, {640, 480}}) {
+    FrameBuffer frame;
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.assign(std::size_t(width * height), 7);
+    const std::vector<std::string> message = stopMessage("File not found in module PENTRA2  at address 0201:0009", "Load X");
+    ASSERT_TRUE(drawHostMessage(frame, message));
+    const MessageBox box = messageBox(width, height, message);
+    const auto at = [&](int x, int y) { return frame.pixels[std::size_t(y) * width + x]; };
+    const int right = box.left + box.width - 1, bottom = box.top + box.height - 1;
+    for (const auto& [x, y] : {std::pair{box.left, box.top}, {right, box.top}, {box.left, bottom}, {right, bottom}}) {
+      EXPECT_EQ(at(x, y), 15) << width << ": " << x << "," << y;
+    }
+    EXPECT_EQ(at(box.left - 1, box.top), 7) << width;
+    EXPECT_EQ(at(right + 1, bottom), 7) << width;
+    EXPECT_EQ(at(box.left, box.top - 1), 7) << width;
+    EXPECT_EQ(at(right, bottom + 1), 7) << width;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/window/key_card_text.h"
@@ -96,6 +97,40 @@ TEST(HelpPanel, ThePaletteShowsTheFramesColours) {
   EXPECT_GT(count(0xFF00FF00u), 1000);
   EXPECT_LE(panel->width, 960);
   EXPECT_LE(panel->height, 720);
+}
+
+// A swatch stands out from the panel whatever its colour, the panel's own
+// blue (standard colour 1) too: where a swatch of that blue ends, what is
+// next to it is never that blue. The swatches' pixels are those that change
+// between an all-black palette and an all-blue one.
+TEST(HelpPanel, ASwatchOfThePanelsBlueStandsOut) {
+  HelpCard help;
+  helpTakesKey(help, kF2, false);
+  std::array<Rgb6, 256> palette{};
+  const OverlayPanel black = *helpPanel(help, 960, 720, palette);
+  palette.fill(standardColours()[1]);
+  const OverlayPanel& blue = *helpPanel(help, 960, 720, palette);
+  ASSERT_EQ(black.pixels.size(), blue.pixels.size());
+  const Rgb8 rgb = eightBitColour(standardColours()[1]);
+  const std::uint32_t panelBlue = 0xFF000000u | std::uint32_t(rgb.r) << 16 | std::uint32_t(rgb.g) << 8 | rgb.b;
+  auto swatch = [&](int x, int y) {
+    const std::size_t at = std::size_t(y) * blue.width + x;
+    return black.pixels[at] != blue.pixels[at];
+  };
+  int swatchPixels = 0;
+  int bordering = 0;
+  for (int y = 1; y + 1 < blue.height; ++y) {
+    for (int x = 1; x + 1 < blue.width; ++x) {
+      if (!swatch(x, y)) continue;
+      ++swatchPixels;
+      for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        const int nx = x + dx, ny = y + dy;
+        if (!swatch(nx, ny) && blue.pixels[std::size_t(ny) * blue.width + nx] == panelBlue) ++bordering;
+      }
+    }
+  }
+  EXPECT_GT(swatchPixels, 256 * 100);
+  EXPECT_EQ(bordering, 0) << "swatch pixels of the panel's blue next to the panel's blue";
 }
 
 }  // namespace

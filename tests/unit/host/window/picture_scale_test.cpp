@@ -36,6 +36,23 @@ TEST(PictureScale, WholeFactorCoversTheBox) {
   EXPECT_EQ(wholeFactor(640, 480, Box{0, 0, 320, 240}), 1);
 }
 
+// The window pixels that show a screen area: every one that takes any of
+// its pixels, within the screen's box.
+TEST(PictureScale, AShownPartCoversTheAreasPixels) {
+  struct Case {
+    Box box;
+    Box area;
+    Box shown;
+  };
+  for (const Case& c : std::vector<Case>{{{0, 0, 960, 720}, {0, 0, 320, 200}, {0, 0, 960, 720}},
+                                         {{0, 0, 960, 720}, {8, 10, 16, 5}, {24, 36, 48, 18}},
+                                         {{0, 32, 1280, 960}, {1, 1, 1, 1}, {4, 36, 4, 6}},
+                                         {{66, 0, 667, 500}, {300, 190, 40, 40}, {691, 475, 42, 25}}}) {
+    const Box shown = shownPart(c.box, 320, 200, c.area);
+    EXPECT_EQ(shown, c.shown) << shown.x << " " << shown.y << " " << shown.w << " " << shown.h;
+  }
+}
+
 // 2 pixels enlarged 3 times (texels a a a b b b) shown as 4: the centres
 // fall at texels 0.25, 1.75, 3.25 and 4.75; only the second lies between
 // an a and a b texel.
