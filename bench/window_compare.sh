@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The window's picture on two presentation paths, pixel by pixel, under Xvfb:
 # the title, the editor and the Load listing at 960x720, at other window
-# sizes and at the screen's size (what fullscreen gives; without a window
-# manager Xvfb does not make a window fullscreen), each capture compared with
+# sizes and at the screen's size (what fullscreen gives; the window is sized
+# directly rather than through Alt+Enter), each capture compared with
 # the screen scaled as the GPU path draws it (tests/lib/window_pixels.py)
 # and with the same capture of the other program. The editor and listing
 # are compared with the program's own F12 screenshot (the listing shows the
