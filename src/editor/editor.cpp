@@ -21,10 +21,17 @@ Entry run(Editor& ed, Entry entry) {
   return Entry::PollStep;
 }
 
+// The steps one after another until a stop ends them. Kept apart from
+// runEditor, which holds the editor: no call here needs an exception's
+// clean-up (on the page each such call goes through a script trampoline).
+[[noreturn, gnu::noinline]] void runSteps(Editor& ed) {
+  Entry entry = Entry::Title;
+  for (;;) entry = run(ed, entry);
+}
+
 }  // namespace
 
 void runEditor(Devices& dev) {
   Editor ed{dev, {}, {}};
-  Entry entry = Entry::Title;
-  for (;;) entry = run(ed, entry);
+  runSteps(ed);
 }
