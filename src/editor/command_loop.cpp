@@ -1,4 +1,5 @@
 #include <string>
+#include <string_view>
 
 #include "editor/editor_screen.h"
 #include "editor/error_sites.h"
@@ -7,7 +8,7 @@ namespace editor {
 
 namespace {
 
-bool isMoveKey(const std::string& key) {
+bool isMoveKey(std::string_view key) {
   return key == "4" || key == "6" || key == "8" || key == "2";
 }
 
@@ -27,7 +28,11 @@ void enlargeSaveBox(EditorState& s) {
 Entry pollStep(Editor& ed) {
   Display& display = ed.dev.display;
   EditorState& s = ed.s;
-  const std::string key = s.key = ed.dev.keyboard.pollKey();
+  // The key is read through a view of the state's copy: no local string to
+  // destroy, so no call below needs an exception's clean-up (on the page each
+  // such call goes through a script trampoline).
+  s.key = ed.dev.keyboard.pollKey();
+  const std::string_view key = s.key;
 
   if (s.drawState == DrawState::Committing) {
     s.drawState = DrawState::Idle;

@@ -6,25 +6,37 @@ namespace {
 
 using namespace editor;
 
-Entry run(Editor& ed, Entry entry) {
+using Step = Entry (*)(Editor&);
+
+Step stepOf(Entry entry) {
   switch (entry) {
-    case Entry::Title: return runTitle(ed);
-    case Entry::NewPicture: return newPicture(ed);
-    case Entry::Rebuild: return rebuild(ed);
-    case Entry::FrameStep: return frameStep(ed);
-    case Entry::PollStep: return pollStep(ed);
-    case Entry::Fill: return fill(ed);
-    case Entry::Save: return save(ed);
-    case Entry::Load: return load(ed);
-    case Entry::Reload: return reload(ed);
+    case Entry::Title: return runTitle;
+    case Entry::NewPicture: return newPicture;
+    case Entry::Rebuild: return rebuild;
+    case Entry::FrameStep: return frameStep;
+    case Entry::PollStep: return pollStep;
+    case Entry::Fill: return fill;
+    case Entry::Save: return save;
+    case Entry::Load: return load;
+    case Entry::Reload: return reload;
   }
-  return Entry::PollStep;
+  return pollStep;
+}
+
+// The steps one after another until a stop ends them. Kept apart from
+// runEditor, which holds the editor: no call here needs an exception's
+// clean-up (on the page each such call goes through a script trampoline).
+// Each step is called through its address, so that the page's optimizer
+// keeps it a function of its own, compiled when it first runs, not all of
+// them at the title's start.
+[[noreturn, gnu::noinline]] void runSteps(Editor& ed) {
+  Entry entry = Entry::Title;
+  for (;;) entry = stepOf(entry)(ed);
 }
 
 }  // namespace
 
 void runEditor(Devices& dev) {
   Editor ed{dev, {}, {}};
-  Entry entry = Entry::Title;
-  for (;;) entry = run(ed, entry);
+  runSteps(ed);
 }

@@ -89,7 +89,7 @@ void KeptFiles::inherit(const KeptFiles& earlier) {
     const fs::path to = folder_ / relative;
     fs::create_directories(to.parent_path(), error);
     fs::create_hard_link(earlier.folder_ / relative, to, error);
-    if (error) fs::copy_file(earlier.folder_ / relative, to, fs::copy_options::overwrite_existing, error);
+    if (error) copyFile(earlier.folder_ / relative, to, true, error);
     if (!error) kept_.insert(relative);
   }
 }
@@ -105,7 +105,7 @@ void KeptFiles::keep(const fs::path& startFolder, const fs::path& relative) {
   }
   const fs::path to = folder_ / relative;
   fs::create_directories(to.parent_path(), error);
-  if (fs::copy_file(file, to, fs::copy_options::overwrite_existing, error)) kept_.insert(name);
+  if (copyFile(file, to, true, error)) kept_.insert(name);
 }
 
 void KeptFiles::noteState(std::size_t line, const fs::path& startFolder, const fs::path& scratch,
@@ -140,6 +140,6 @@ void KeptFiles::putBack(const fs::path& scratch) const {
       continue;
     }
     fs::create_directories(target.parent_path(), error);
-    fs::copy_file(folder_ / relative, target, fs::copy_options::overwrite_existing);
+    copyFile(folder_ / relative, target, true);
   }
 }

@@ -12,6 +12,7 @@
 
 #include "device/descriptor.h"
 #include "device/drive.h"
+#include "host/keys/text_file.h"
 
 namespace fs = std::filesystem;
 
@@ -64,7 +65,7 @@ void copyEntries(const fs::path& from, const fs::path& to, const fs::path& copy,
     if (fs::is_symlink(status)) {
       fs::copy_symlink(path, target);
     } else if (fs::is_regular_file(status)) {
-      fs::copy_file(path, target);
+      copyFile(path, target, false);
     } else if (fs::is_directory(status)) {
       if (fs::equivalent(path, copy)) continue;
       fs::create_directory(target, path);
