@@ -79,8 +79,7 @@ bool writtenBefore(const JournalFile& a, const JournalFile& b) {
 std::string continuedJournal(const fs::path& journal) {
   struct stat info {};
   if (lstat(recordPathOf(journal).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return "";
-  const std::optional<RunRecord> record = readRecord(journal);
-  return record ? record->continues : "";
+  return continuedJournalOf(journal);
 }
 
 // The regular files of folder with a journal's name, oldest first, each

@@ -46,6 +46,16 @@ std::optional<std::size_t> countOf(std::string_view word) {
   return static_cast<std::size_t>(*value);
 }
 
+// A "continues NAME LINES" line's words into record; false when they are
+// not one.
+bool readContinues(const std::vector<std::string_view>& words, RunRecord& record) {
+  const std::optional<std::size_t> replayed = words.size() == 3 ? countOf(words[2]) : std::nullopt;
+  if (words.empty() || words[0] != "continues" || !replayed) return false;
+  record.continues = std::string(words[1]);
+  record.replayed = *replayed;
+  return true;
+}
+
 }  // namespace
 
 std::optional<RunRecord> parseRecord(const std::string& text) {
@@ -57,10 +67,7 @@ std::optional<RunRecord> parseRecord(const std::string& text) {
     at = end + 1;
     if (words.empty()) continue;
     if (words[0] == "continues") {
-      const std::optional<std::size_t> replayed = words.size() == 3 ? countOf(words[2]) : std::nullopt;
-      if (!replayed) return std::nullopt;
-      record.continues = std::string(words[1]);
-      record.replayed = *replayed;
+      if (!readContinues(words, record)) return std::nullopt;
     } else if (words[0] == "stop") {
       if (words.size() != 2) return std::nullopt;
       record.stop = std::string(words[1]);
@@ -87,6 +94,16 @@ void writeRecord(const fs::path& journal, const RunRecord& record) {
 std::optional<RunRecord> readRecord(const fs::path& journal) {
   const std::optional<std::string> text = textOf(recordPathOf(journal));
   return text ? parseRecord(*text) : std::nullopt;
+}
+
+std::string continuedJournalOf(const fs::path& journal) {
+  // Its first line is all that is read: a long run's record lists thousands
+  // of command lines after it, and retention asks this of every journal.
+  const std::optional<std::string> start = textStartOf(recordPathOf(journal), 1024);
+  if (!start) return "";
+  RunRecord record;
+  const std::string_view line = std::string_view(*start).substr(0, start->find('\n'));
+  return readContinues(wordsOf(line), record) ? record.continues : "";
 }
 
 std::vector<std::string> readJournalKeyLines(const fs::path& journal) {

@@ -35,6 +35,9 @@ std::string recordText(const RunRecord& record);
 std::optional<RunRecord> parseRecord(const std::string& text);
 void writeRecord(const std::filesystem::path& journal, const RunRecord& record);
 std::optional<RunRecord> readRecord(const std::filesystem::path& journal);
+// The journal the run of journal went on from, from the first line of its
+// record alone; "" for none.
+std::string continuedJournalOf(const std::filesystem::path& journal);
 
 // Where a run that goes on from journal replays to: before the command that
 // stopped it (a quit, a report, a break), else (closed, or no record: a

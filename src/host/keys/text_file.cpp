@@ -47,6 +47,16 @@ std::errc copyRefusal(const struct stat* to, const struct stat& from, bool overw
 
 }  // namespace
 
+std::optional<std::string> textStartOf(const std::filesystem::path& path, std::size_t most) {
+  const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.fd < 0) return std::nullopt;
+  std::string text(most, '\0');
+  const ssize_t got = readFully(file.fd, text.data(), most);
+  if (got < 0) return std::nullopt;
+  text.resize(static_cast<std::size_t>(got));
+  return text;
+}
+
 std::optional<std::string> textOf(const std::filesystem::path& path) {
   const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.fd < 0) return std::nullopt;

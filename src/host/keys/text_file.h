@@ -9,6 +9,8 @@
 
 // The file's bytes; nullopt when it cannot be read.
 std::optional<std::string> textOf(const std::filesystem::path& path);
+// Its first most bytes at most (fewer when the file is shorter).
+std::optional<std::string> textStartOf(const std::filesystem::path& path, std::size_t most);
 // Writes text as the file's bytes (after them when appending); false when
 // it cannot.
 bool writeText(const std::filesystem::path& path, std::string_view text, bool append = false);

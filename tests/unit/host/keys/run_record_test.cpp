@@ -30,6 +30,19 @@ TEST(RunRecordTest, ARecordIsReadBackAsWritten) {
   EXPECT_FALSE(readRecord(folder.path() / "none.keys"));
 }
 
+// Retention asks each journal which it went on from: the first line alone
+// tells, however many commands the record lists after it.
+TEST(RunRecordTest, TheContinuedJournalIsReadFromTheFirstLine) {
+  TempFolder folder("record-continues");
+  std::vector<std::size_t> commands(20000);
+  for (std::size_t i = 0; i < commands.size(); ++i) commands[i] = i;
+  writeRecord(folder.path() / "later.keys", {"2025-03-14_15-04-05.keys", 57, "error", commands});
+  writeRecord(folder.path() / "first.keys", {"", 0, "quit", commands});
+  EXPECT_EQ(continuedJournalOf(folder.path() / "later.keys"), "2025-03-14_15-04-05.keys");
+  EXPECT_EQ(continuedJournalOf(folder.path() / "first.keys"), "");
+  EXPECT_EQ(continuedJournalOf(folder.path() / "none.keys"), "");
+}
+
 // A link planted at the record's name is not written through.
 TEST(RunRecordTest, ARecordIsNeverWrittenThroughALink) {
   TempFolder folder("record-link");
