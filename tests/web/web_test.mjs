@@ -1089,6 +1089,10 @@ const cases = [
       check(await page.locator('#go-on').isVisible() && /File not found/.test(message) && /go on from before Load NOSUCH/.test(message),
             'after the report the page offers to go on: ' + JSON.stringify(message));
       await page.screenshot({ path: path.join(caseFolder, 'page-go-on.png') });
+      // The message is on black: the report's prompt above it is gone.
+      const asking = await pageFrame();
+      check(asking.pixels.slice(0, asking.width * 16).every((pixel) => pixel === 0),
+            'the message is on black: the top of the screen is empty');
       await page.click('#go-on-yes');
       await page.waitForFunction(() => document.querySelector('#go-on').hidden);
       await settled();

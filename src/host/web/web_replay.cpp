@@ -4,6 +4,7 @@
 // after a stop.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -58,11 +59,17 @@ void WebHost::endReplay() {
 
 void WebHost::showMessage(const std::string& message) { web_message(message.c_str()); }
 
-// An end leaves the program's last screen on the canvas, without the message.
+// The message on black, as in the window: nothing behind it asks for a key
+// already given. An end leaves the program's last screen on the canvas,
+// without the message.
 bool WebHost::askGoOn(const std::vector<std::string>& message) {
   keys.watch({});
   const ScreenMode lastMode = frame.mode;
   const std::vector<std::uint8_t> lastScreen = frame.pixels;
+  {
+    FrameWrite write(frame);
+    std::fill(frame.pixels.begin(), frame.pixels.end(), std::uint8_t{0});
+  }
   drawHostMessage(frame, message);
   present();
   std::string lines;
