@@ -1,5 +1,7 @@
 #include "host/keys/script_player.h"
 
+#include <utility>
+
 #include "device/scan_codes.h"
 #include "device/timer.h"
 
@@ -64,4 +66,14 @@ bool ScriptFeed::next(KeyQueue& keys, Speaker& speaker) {
     case ScriptPlayer::Step::End: break;
   }
   return false;
+}
+
+void FirstReplay::start(const std::string& script, std::function<void()> whenLive) {
+  live = std::move(whenLive);
+  if (!script.empty()) feed.emplace(itemsOf(script));
+}
+
+void FirstReplay::end() {
+  feed.reset();
+  if (live) std::exchange(live, {})();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "device/key_queue.h"
 #include "device/speaker.h"
@@ -48,4 +49,19 @@ struct ScriptFeed {
 
   ScriptPlayer player;
   VirtualClock clock;
+};
+
+// A host's replay of a run's keys before the run gets the live keyboard
+// (the window's and the page's): a ScriptFeed of the script, then live()
+// called once as it ends.
+struct FirstReplay {
+  // Feeds script from now on; an empty one feeds nothing (end() is due at once).
+  void start(const std::string& script, std::function<void()> whenLive);
+  // The feed's next look; false once the script is used up.
+  bool next(KeyQueue& keys, Speaker& speaker) { return feed->next(keys, speaker); }
+  void end();
+  bool running() const { return feed.has_value(); }
+
+  std::optional<ScriptFeed> feed;
+  std::function<void()> live;
 };

@@ -153,7 +153,7 @@ void WebHost::waitForInput() {
 
 void WebHost::waitFrame() {
   if (replaying()) {
-    replay_->clock.passFrame(speaker);
+    replay_.feed->clock.passFrame(speaker);
     return;
   }
   yieldToPage(false);

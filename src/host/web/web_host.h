@@ -42,7 +42,7 @@ class WebHost : public Host {
   // screen shown and message told to the page. The page's keys wait in its
   // queue meanwhile.
   void replayFirst(const std::string& script, const std::string& message, std::function<void()> live);
-  bool replaying() const { return replay_.has_value(); }
+  bool replaying() const { return replay_.running(); }
   // A message in the page's undo line for a moment ("Undone: circle").
   void showMessage(const std::string& message);
   // After a stop: the message over the program's last screen and the
@@ -82,8 +82,7 @@ class WebHost : public Host {
   std::uint64_t presented_ = ~std::uint64_t{0};
   std::uint64_t changesAtLastWait_ = ~std::uint64_t{0};
   KeyMapState keyMap_;
-  std::optional<ScriptFeed> replay_;
-  std::function<void()> live_;
+  FirstReplay replay_;
   std::string message_;  // told to the page once the replay is over
   bool liveRun_ = false;  // a run takes live keys: a request may end it
   RunRequest request_ = RunRequest::Nothing;

@@ -34,25 +34,19 @@ RunRequest WebHost::takeRequest() { return std::exchange(request_, RunRequest::N
 void WebHost::replayFirst(const std::string& script, const std::string& message, std::function<void()> live) {
   keys.clear();
   message_ = message;
-  if (script.empty()) {
-    if (live) live();
-    endReplay();
-    return;
-  }
-  live_ = std::move(live);
-  replay_.emplace(itemsOf(script));
+  replay_.start(script, std::move(live));
+  if (!replay_.running()) endReplay();
 }
 
 // The queue holds the script's keys alone.
 bool WebHost::playReplay() {
-  if (replay_->next(keys, speaker)) return true;
+  if (replay_.next(keys, speaker)) return true;
   endReplay();
   return false;
 }
 
 void WebHost::endReplay() {
-  replay_.reset();
-  if (live_) std::exchange(live_, {})();
+  replay_.end();
   liveRun_ = true;
   if (!message_.empty()) showMessage(std::exchange(message_, {}));
 }

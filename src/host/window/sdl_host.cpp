@@ -158,7 +158,7 @@ void SdlHost::waitForInput() {
 
 void SdlHost::waitFrame() {
   if (replaying_) {
-    replay_->clock.passFrame(speaker);
+    replay_.feed->clock.passFrame(speaker);
     return;
   }
   programWaits();

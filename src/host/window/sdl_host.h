@@ -138,8 +138,7 @@ class SdlHost : public Host {
 
   // The replay, on the program's thread; replaying_ and liveRun_ read by the
   // event thread too.
-  std::optional<ScriptFeed> replay_;
-  std::function<void()> live_;
+  FirstReplay replay_;
   std::atomic<bool> replaying_{false};
   std::atomic<bool> liveRun_{false};  // a run takes live keys: a request may end it
   std::atomic<bool> askingGoOn_{false};  // askGoOn waits for its answer

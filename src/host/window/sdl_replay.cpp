@@ -73,15 +73,11 @@ void SdlHost::pushHeldKeys() {
 void SdlHost::replayFirst(const std::string& script, const std::string& message, std::function<void()> live) {
   keys.clear();
   setPendingTitle(message, false);
-  if (script.empty()) {
-    if (live) live();
-    setMessageBox(std::nullopt);
-    liveRun_ = true;
-    wakeEventLoop();
+  replay_.start(script, std::move(live));
+  if (!replay_.running()) {
+    endReplay();
     return;
   }
-  live_ = std::move(live);
-  replay_.emplace(itemsOf(script));
   if (sdl_->audio.device != 0) SDL_PauseAudioDevice(sdl_->audio.device, 1);
   replaying_ = true;
 }
@@ -89,14 +85,13 @@ void SdlHost::replayFirst(const std::string& script, const std::string& message,
 // The queue holds the script's keys alone: a key the event thread pushed
 // just as the run began is dropped.
 bool SdlHost::playReplay() {
-  if (replay_->next(keys, speaker)) return true;
+  if (replay_.next(keys, speaker)) return true;
   endReplay();
   return false;
 }
 
 void SdlHost::endReplay() {
-  replay_.reset();
-  if (live_) std::exchange(live_, {})();
+  replay_.end();
   replaying_ = false;
   if (sdl_->audio.device != 0) SDL_PauseAudioDevice(sdl_->audio.device, 0);
   setMessageBox(std::nullopt);
