@@ -138,6 +138,20 @@ async function openAndStart() {
   await page.evaluate(() => window.pentra2.started);
 }
 
+// Started, and the title well under way (its first waits past), so that
+// the keys typed next are the title's and the editor's.
+async function openAtTitle() {
+  await openAndStart();
+  await page.waitForFunction(() => window.pentra2.waits() > 40);
+}
+
+// The pictures the page stored under name and the runner wrote into dir are
+// the same bytes.
+async function sameStoredPicture(name, dir, message) {
+  check(JSON.stringify(await storedPicture(name)) === JSON.stringify(Array.from(fs.readFileSync(path.join(dir, 'pxpic', name)))),
+        message);
+}
+
 // The keypad with Num Lock on goes straight to the browser's input, as the
 // driver's own key table types the keypad with Num Lock off.
 async function pressNumpad(digit) {
@@ -210,8 +224,7 @@ function download(item, button) {
 
 // The drawing typed on the page's editor, once the title is on the canvas.
 async function startAndDraw() {
-  await openAndStart();
-  await page.waitForFunction(() => window.pentra2.waits() > 40);
+  await openAtTitle();
   await typeKeys('{Enter}');
   await settled();
   await typeKeys(drawing.slice('{Enter}'.length));
@@ -695,8 +708,7 @@ const cases = [
     name: 'journal-replay',
     run: async () => {
       await exactEstimate();
-      await openAndStart();
-      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await openAtTitle();
       // Seen before the page's own key handler, which runs the program on.
       await page.evaluate(() => window.addEventListener('keydown', () => {
         window.titleAtKey = window.titleAtKey || window.pentra2.frame();
@@ -1008,8 +1020,7 @@ const cases = [
     // buttons do the same; each says what it did.
     name: 'undo-redo',
     run: async () => {
-      await openAndStart();
-      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await openAtTitle();
       await typeKeys(commandsKeys(undoCommands.length));
       await settled();
       await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('UNDO.PIC'));
@@ -1046,8 +1057,7 @@ const cases = [
     // and Ctrl+Y at a command is redo.
     name: 'undo-ctrl',
     run: async () => {
-      await openAndStart();
-      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await openAtTitle();
       await typeKeys('{Enter}');
       await settled();
       for (const [key, message] of [['F9', 'Nothing to undo'], ['F10', 'Nothing to redo'],
@@ -1078,8 +1088,7 @@ const cases = [
     // it stores the runner's picture file.
     name: 'go-on-report',
     run: async () => {
-      await openAndStart();
-      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await openAtTitle();
       const before = '{Enter}666 222 i8{Enter}';
       await typeKeys(before);
       await settled();
@@ -1111,8 +1120,7 @@ const cases = [
       await page.waitForFunction(() => document.querySelector('#picture-list').textContent.includes('AFTER.PIC'));
       const dir = drawingFolder();
       samePixels(await pageFrame(), runHeadless(dir, before + after).frame, 'drawing goes on after going on');
-      check(JSON.stringify(await storedPicture('AFTER.PIC')) === JSON.stringify(Array.from(fs.readFileSync(path.join(dir, 'pxpic', 'AFTER.PIC')))),
-            'a Save after going on stores the runner\'s picture file');
+      await sameStoredPicture('AFTER.PIC', dir, 'a Save after going on stores the runner\'s picture file');
     },
   },
   {
@@ -1120,8 +1128,7 @@ const cases = [
     // on; F9 and Ctrl+Z at the panel go on too.
     name: 'go-on-quit',
     run: async () => {
-      await openAndStart();
-      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await openAtTitle();
       await typeKeys('{Enter}666 i8{Enter}q');
       await page.waitForSelector('#go-on:not([hidden])');
       await typeKeys('{Enter}');
@@ -1205,8 +1212,7 @@ const cases = [
     name: 'undo-bar',
     run: async () => {
       await freshProfile({ viewport: { width: 1280, height: 720 } });
-      await openAndStart();
-      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await openAtTitle();
       await typeKeys('{Enter}66i5{Enter}');
       await settled();
       const boxes = () => page.evaluate(() => ['#fullscreen', '#undo', '#redo'].map((s) => {
@@ -1236,8 +1242,7 @@ const cases = [
     name: 'help-in-view',
     run: async () => {
       await freshProfile({ viewport: { width: 1280, height: 720 } });
-      await openAndStart();
-      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await openAtTitle();
       const inView = () => page.evaluate(() => {
         const cells = document.querySelectorAll('#palette span');
         if (cells.length !== 256) return false;
@@ -1292,8 +1297,7 @@ const cases = [
     // (in the case's folder), the last screen and the file the runner's.
     name: 'undo-walkthrough',
     run: async () => {
-      await openAndStart();
-      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await openAtTitle();
       const commands = ['6666', 'i20{Enter}', 'c4{Enter}', '2222', 'i12{Enter}', 'c14{Enter}', '444', '888',
                         'c9{Enter}', 'i6{Enter}'].flatMap((keys) => (keys.startsWith('i') || keys.startsWith('c') ? [keys] : [...keys]));
       check(commands.length === 20, `twenty commands (${commands.length})`);
@@ -1321,8 +1325,7 @@ const cases = [
       await page.screenshot({ path: path.join(caseFolder, 'walk-6-saved.png') });
       const dir = drawingFolder();
       samePixels(await pageFrame(), runHeadless(dir, keysOf(15) + 'sPICTURE{Enter}2{Enter}').frame, 'gone on and saved: the runner\'s screen');
-      check(JSON.stringify(await storedPicture('PICTURE.PIC')) === JSON.stringify(Array.from(fs.readFileSync(path.join(dir, 'pxpic', 'PICTURE.PIC')))),
-            'the saved picture is the runner\'s file');
+      await sameStoredPicture('PICTURE.PIC', dir, 'the saved picture is the runner\'s file');
     },
   },
   {
@@ -1330,8 +1333,7 @@ const cases = [
     // F9 to the next frame on the canvas.
     name: 'undo-measure',
     run: async () => {
-      await openAndStart();
-      await page.waitForFunction(() => window.pentra2.waits() > 40);
+      await openAtTitle();
       await typeKeys('{Enter}');
       await settled();
       await page.evaluate(() => {
